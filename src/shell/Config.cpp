@@ -1,0 +1,64 @@
+#include "shell/Config.h"
+
+#include <QSqlRecord>
+#include <QVariant>
+
+Config *CONFIG = nullptr;
+
+void Config::load()
+{
+    *this = Config();
+    query = QSqlQuery();
+    query.prepare("REPLACE INTO configs (key, val) VALUES (?, ?)");
+
+    QSqlQuery rows;
+    if (!rows.exec("SELECT * FROM configs"))
+        return;
+    const int keyCol = rows.record().indexOf("key");
+    const int valCol = rows.record().indexOf("val");
+    while (rows.next()) {
+        const QString key = rows.value(keyCol).toString();
+        const QByteArray val = rows.value(valCol).toByteArray();
+        const QString text = QString::fromUtf8(val);
+        const int num = text.toInt();   // text that is no number gives 0
+        const bool flag = num != 0;
+        if (key == "plang") plang = text;
+        else if (key == "ppause") ppause = flag;
+        else if (key == "pcont") pcont = flag;
+        else if (key == "prate") prate = num;
+        else if (key == "pratea") pratea = flag;
+        else if (key == "pgain") pgain = num;
+        else if (key == "pcache") pcache = num;
+        else if (key == "precs") precs = val;
+        else if (key == "dlfrom") dlfrom = num;
+        else if (key == "dltill") dltill = num;
+        else if (key == "vlow") vlow = flag;
+        else if (key == "vhwd") vhwd = flag;
+        else if (key == "vgpu") vgpu = flag;
+        else if (key == "vapi") vapi = text;
+        else if (key == "vquality") vquality = num;
+        else if (key == "adevice") adevice = text;
+        else if (key == "arate") arate = num;
+        else if (key == "asample") asample = text;
+        else if (key == "amono") amono = num;
+        else if (key == "aamp") aamp = num;
+    }
+    vquality = qMin(vquality, 3);
+    if (vquality < 2)
+        vquality = 1;
+    pcache = qMin(pcache, 100);
+    if (pcache < 2)
+        pcache = 1;
+}
+
+bool Config::set(const QString &key, const QByteArray &value)
+{
+    query.addBindValue(key);
+    query.addBindValue(value);
+    return query.exec();
+}
+
+bool Config::setInt(const QString &key, qint64 value)
+{
+    return set(key, QByteArray::number(value));
+}

@@ -1,0 +1,104 @@
+#include "shell/Hosts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <cstdio>
+
+#ifndef KV_DEFAULT_SERVICE
+#define KV_DEFAULT_SERVICE "api.kestrova.example"
+#endif
+#ifndef KV_DEFAULT_CDN
+#define KV_DEFAULT_CDN "cdn.kestrova.example"
+#endif
+#ifndef KV_DEFAULT_SITE
+#define KV_DEFAULT_SITE "app.kestrova.example"
+#endif
+
+namespace {
+struct Values {
+    QString service = KV_DEFAULT_SERVICE;
+    QString cdn = KV_DEFAULT_CDN;
+    QString site = KV_DEFAULT_SITE;
+    QString ca;
+};
+Values &values()
+{
+    static Values v;
+    return v;
+}
+
+void addCaCertificates(const QString &file)
+{
+    const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (certs.isEmpty()) {
+        std::fprintf(stderr, "hosts.ini: no PEM certificate in ca=%s; ignored\n", qPrintable(file));
+        return;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setCaCertificates(conf.caCertificates() + certs);
+    QSslConfiguration::setDefaultConfiguration(conf);
+}
+} // namespace
+
+bool Hosts::validHost(const QString &value)
+{
+    // name or IPv4 or [IPv6], with an optional port
+    static const QRegularExpression re(
+        R"(^(?:[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9-]*[A-Za-z0-9])?)*|\[[0-9A-Fa-f:.]+\])(?::([0-9]{1,5}))?$)");
+    const auto m = re.match(value);
+    if (!m.hasMatch())
+        return false;
+    return m.captured(1).isEmpty() || m.captured(1).toInt() <= 65535;
+}
+
+void Hosts::load(const QString &folder)
+{
+    Values defaults;
+    Values &v = values();
+    v = defaults;
+    const QString path = QDir(folder).filePath("hosts.ini");
+    if (!QFile::exists(path))
+        return;
+    QSettings ini(path, QSettings::IniFormat);
+    const struct {
+        const char *key;
+        QString *value;
+        QString fallback;
+    } keys[] = {{"hosts/service", &v.service, defaults.service},
+                {"hosts/cdn", &v.cdn, defaults.cdn},
+                {"hosts/site", &v.site, defaults.site}};
+    for (const auto &k : keys) {
+        if (!ini.contains(k.key))
+            continue;
+        const QString value = ini.value(k.key).toString().trimmed();
+        if (validHost(value)) {
+            *k.value = value;
+        } else {
+            std::fprintf(stderr, "hosts.ini: malformed %s=\"%s\"; using %s\n", k.key,
+                         qPrintable(value), qPrintable(k.fallback));
+        }
+    }
+    v.ca = ini.value("tls/ca").toString().trimmed();
+    if (!v.ca.isEmpty())
+        addCaCertificates(QDir(folder).absoluteFilePath(v.ca));
+}
+
+QString Hosts::service() { return values().service; }
+QString Hosts::cdn() { return values().cdn; }
+QString Hosts::site() { return values().site; }
+QString Hosts::caFile() { return values().ca; }
+
+void Hosts::set(const QString &service, const QString &cdn, const QString &site, const QString &caFile)
+{
+    Values &v = values();
+    v.service = service;
+    v.cdn = cdn;
+    v.site = site;
+    v.ca = caFile;
+    if (!caFile.isEmpty())
+        addCaCertificates(caFile);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Program start-up: toolkit set-up, theme, database, settings, language and the
+// main window. GUI thread.
+
+#include <QString>
+
+class Startup
+{
+public:
+    // The whole program: returns the event loop's exit code, or the database
+    // error dialog's result when the database cannot be opened.
+    static int run(int argc, char **argv);
+
+    // Registers the built-in resources (fonts, images, translations).
+    static void initResources();
+    // Application identity, fonts, palette and style sheet (steps after the
+    // application object exists and before the database opens).
+    static void prepareApplication();
+    // The first-run language dialog; returns the chosen language. The row whose
+    // text equals systemLanguage is preselected, otherwise "English".
+    static QString chooseLanguage(const QString &systemLanguage);
+    // Installs the translation for CONFIG->plang and sets the direction flag.
+    static void installTranslation();
+    // Shows the "DbErr." dialog and returns its result.
+    static int showDbErr();
+};

@@ -1,0 +1,9 @@
+#include "support/TestEnv.h"
+class Testdialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placeholder() {}
+};
+KV_TEST_MAIN(Testdialog)
+#include "tst_dialog.moc"

@@ -1,0 +1,71 @@
+#include "support/TestEnv.h"
+
+#include "shell/Config.h"
+#include "shell/Database.h"
+#include "shell/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+namespace {
+QTemporaryDir *tempRoot()
+{
+    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + "/kv-test-XXXXXX");
+    return dir;
+}
+} // namespace
+
+void TestEnv::isolate()
+{
+    const QString base = root();
+    for (const char *sub : {"data", "config", "cache", "documents", "runtime"})
+        QDir().mkpath(base + "/" + sub);
+    qputenv("XDG_DATA_HOME", (base + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (base + "/config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (base + "/cache").toUtf8());
+    QFile dirs(base + "/config/user-dirs.dirs");
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + (base + "/documents").toUtf8() + "\"\n");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QFile::setPermissions(base + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", (base + "/runtime").toUtf8());
+    }
+}
+
+QString TestEnv::root()
+{
+    return tempRoot()->path();
+}
+
+QString TestEnv::documents()
+{
+    return root() + "/documents";
+}
+
+void TestEnv::prepareApplication()
+{
+    Startup::prepareApplication();
+}
+
+bool TestEnv::openDatabase()
+{
+    if (!Database::open())
+        return false;
+    if (!CONFIG)
+        CONFIG = new Config();
+    CONFIG->load();
+    CONFIG->plang = "English";
+    CONFIG->ltr = true;
+    return true;
+}
+
+void TestEnv::dropDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database();
+        db.close();
+    }
+    QFile::remove(QDir(Database::folder()).filePath("kv5.db"));
+}
