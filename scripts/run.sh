@@ -17,4 +17,4 @@ if [ -z "${DISPLAY:-}" ]; then
   kv_services_start "$demo/services"
   echo "run: no display; started Xvfb on $DISPLAY"
 fi
-"${KV_BUILD_DIR:-$root/build}/src/kestrova" "$@"
+"${KV_BUILD_DIR:-$root/build}/kestrova" "$@"
