@@ -1,6 +1,5 @@
 #include "shell/Startup.h"
 
-#include "controller/Win.h"
 #include "shell/Config.h"
 #include "shell/Database.h"
 #include "shell/Hosts.h"
@@ -67,35 +66,4 @@ int Startup::showDbErr()
     dialog->addButton(QApplication::translate("QObject", "Close APP"));
     dialog->setMessage(QApplication::translate("QObject", "DbErr."));
     return dialog->exec();
-}
-
-int Startup::run(int argc, char **argv)
-{
-    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    QApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-    QApplication app(argc, argv);
-    prepareApplication();
-
-    if (!Database::open())
-        return showDbErr();
-    Hosts::load(Database::folder());
-
-    CONFIG = new Config();
-    CONFIG->load();
-    if (CONFIG->plang.isEmpty()) {
-        CONFIG->plang = chooseLanguage(QLocale::languageToString(QLocale::system().language()));
-        CONFIG->set("plang", CONFIG->plang.toUtf8());
-    }
-    installTranslation();
-
-    const QStringList args = app.arguments();
-    const QString package = args.size() > 1 ? args.at(1) : QString();
-    int code;
-    {
-        Win win(package);
-        code = app.exec();
-    }
-    return code;
 }

@@ -1,16 +1,12 @@
 #pragma once
-// Program start-up: toolkit set-up, theme, database, settings, language and the
-// main window. GUI thread.
+// Start-up steps shared by the program's entry and the tests: toolkit set-up,
+// theme, language choice and translation. GUI thread.
 
 #include <QString>
 
 class Startup
 {
 public:
-    // The whole program: returns the event loop's exit code, or the database
-    // error dialog's result when the database cannot be opened.
-    static int run(int argc, char **argv);
-
     // Registers the built-in resources (fonts, images, translations).
     static void initResources();
     // Application identity, fonts, palette and style sheet (steps after the
