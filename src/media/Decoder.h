@@ -1,0 +1,135 @@
+#pragma once
+// The media engine's controller. Owned by the Decoder thread (the object lives
+// in the thread it is: its queued open routine runs the demux loop there).
+// Operations marked "GUI thread only" only set fields or queue work; the
+// Decoder thread polls the fields once per packet. Signals are queued to the GUI.
+
+#include "media/MediaItem.h"
+#include "media/OverlaySet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+#include <QThread>
+#include <atomic>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavutil/frame.h>
+}
+
+class Player;
+class Downloader;
+class MediaReader;
+class AudioGraph;
+class VideoGraph;
+class Overlay;
+class WMedia;
+
+class Decoder : public QThread
+{
+    Q_OBJECT
+public:
+    explicit Decoder(QObject *parent = nullptr);
+    ~Decoder() override;
+
+    // --- operations (GUI thread only) ---
+    // Stores the course folder and the CDN path prefix and decodes the overlay
+    // set. 0, or -1 when an image cannot be decoded.
+    int Prepare(const QString &folder, const QString &pathPrefix, const OverlaySet &set);
+    // Reads the resume position (when pcont is on) and queues the open routine.
+    void Open(const MediaItem &item);
+    // p = 1 play, 0 pause, -1 toggle; true when playing afterwards.
+    bool SetPlaying(int p);
+    void Seek(int seconds, int flags);
+    void SetRate(double r);
+    void SetGain(double g);
+    void SetSize(QSize s);
+    // Ends the current media; with wait also ends the Decoder thread (at exit).
+    void Stop(bool wait);
+
+    // --- state other engine parts read (any thread) ---
+    int PendingOpens() const { return pendingOpens; }
+    bool Aborted() const { return abort; }
+    // Set by the Player on a device failure: the open routine ends quietly.
+    void SetAbort() { abort = true; }
+    double Rate() const { return rate; }
+    double Gain() const { return gain; }
+    QSize TargetSize() const { return QSize(videoWidth, videoHeight); }
+    int Duration() const { return duration; }
+    int DownloadedSeconds() const { return downloadedSeconds; }
+    Player *GetPlayer() const { return player; }
+    Downloader *GetDownloader() const { return downloader; }
+
+signals:
+    void Started(WMedia *item, int width, int height);
+    void Downloading(int t);
+    void Loading(double progress, QString message = QString());
+    void Playing(int second, bool afterSeek = false);
+    void Paint(AVFrame *frame);
+    void Error(int code, int value = 0, QString message = QString());
+
+private:
+    friend class MediaReader;   // reads the fields of the media file and of the seek
+
+    Q_INVOKABLE void openRoutine(const MediaItem &item, int resume);
+    // steps of the open routine (Decoder thread)
+    void resetForOpen();
+    void openFile(const MediaItem &item);
+    void startFetch(const MediaItem &item);
+    void openDemuxer();
+    void openStreams();
+    void openVideo(AVStream *stream);
+    void openAudio(AVStream *stream);
+    void applyResume(int resume);
+    void closeMedia();
+    // demux loop (Decoder thread)
+    void demuxLoop();
+    void doSeek();
+    void applyChanges();
+    bool atEnd();
+    void audioPacket();
+    void videoPacket();
+    bool dropFrame(double n) const;
+    void drain();
+
+    Player *player = nullptr;
+    Downloader *downloader = nullptr;
+    MediaReader *reader = nullptr;
+    Overlay *overlay = nullptr;
+    AudioGraph *audioGraph = nullptr;
+    VideoGraph *videoGraph = nullptr;
+
+    std::atomic<double> rate{1.0};
+    std::atomic<double> gain{1.0};
+    double videoFrames = 0;
+    std::atomic<bool> abort{true};
+    std::atomic<bool> sizeChanged{false}, rateChanged{false}, gainChanged{false};
+    std::atomic<bool> seekPending{false};
+    bool afterSeek = false;
+    std::atomic<bool> opened{false};
+    std::atomic<int> duration{-1};
+    std::atomic<int> downloadedSeconds{-1};   // written under the media file lock
+    qint64 mediaSize = 0;
+    std::atomic<int> seekTarget{0};
+    std::atomic<int> videoWidth{0}, videoHeight{0};
+    std::atomic<int> seekFlags{0};
+    std::atomic<int> pendingOpens{0};
+    int lastPlayingSecond = -1;
+
+    QDir folder;
+    QFile file;   // the media file, shared with the fetch thread under its file lock
+
+    AVFormatContext *format = nullptr;
+    AVCodecContext *videoCodec = nullptr, *audioCodec = nullptr;
+    AVStream *audioStream = nullptr, *videoStream = nullptr;
+    AVPacket *packet = nullptr;
+    AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
+};
+
+Q_DECLARE_METATYPE(AVFrame *)
+Q_DECLARE_METATYPE(MediaItem)

@@ -1,0 +1,77 @@
+#pragma once
+// The streaming fetch of the open media file. Owned by the fetch thread (the
+// object lives in the thread it is); Start and Abort are called from the
+// Decoder thread, the request and reply handlers run in the fetch thread.
+
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <QVector>
+#include <atomic>
+
+class Decoder;
+class QFile;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class Downloader : public QThread
+{
+    Q_OBJECT
+public:
+    // file: the Decoder's media file, shared under fileLock.
+    Downloader(Decoder *decoder, QFile *file);
+
+    // Decoder thread. Starts a fetch run for the open file; true when the
+    // reader need not wait for a first chunk (complete file or bytes held).
+    // Throws EX 14 when the volume lacks room for the rest of the file.
+    bool Start(const QString &name, qint64 size, int serverMask);
+    // Decoder thread. Stops the run and waits until no reply is outstanding.
+    void Abort();
+    // GUI thread, once: the remote folder of the current course.
+    void SetPathPrefix(const QString &prefix);
+
+    // Polled by the Decoder thread (any thread).
+    bool DataReady() const { return dataReady; }
+    int ErrorCode() const { return error; }
+    qint64 Offset() const { return offset; }
+    QString Message() const;
+    int RequestCount() const { return counter; }
+
+    // Guards every seek, read, write and resize of the shared media file.
+    QMutex fileLock;
+
+public slots:
+    // Fetch thread: creates the network manager (queued once after start).
+    void CreateManager();
+    // Fetch thread: sends the next request of the run.
+    void Request();
+
+private:
+    void onData(QNetworkReply *reply);
+    void onFinished(QNetworkReply *reply, const QString &host, int listIndex, int listSize);
+    void onCleanEnd(qint64 offsetAtSend);
+    void retryAfterPause(int networkError, const QString &host, int listSize);
+    void restartFromZero();
+    void setMessage(const QString &text);
+    QString hostFor(int counterValue) const;
+    void checkFreeSpace(qint64 size, qint64 held) const;
+
+    Decoder *decoder;
+    QFile *file;
+    std::atomic<bool> busy{false};
+    std::atomic<bool> stop{true};
+    std::atomic<bool> dataReady{false};
+    std::atomic<int> error{0};
+    std::atomic<qint64> offset{0};   // bytes held = next write position = the bytes query
+    std::atomic<qint64> size{0};     // expected length of the complete file
+    int format = 3;
+    std::atomic<int> counter{0};
+    QVector<int> servers;            // fetch thread after Start
+    QString pathPrefix;              // guarded by requestLock
+    QString remotePath;              // guarded by requestLock
+    mutable QMutex messageLock;
+    QString message;                 // guarded by messageLock
+    QMutex requestLock;
+    QNetworkAccessManager *manager = nullptr;   // fetch thread only
+    QNetworkReply *reply = nullptr;             // fetch thread only
+};
