@@ -1,0 +1,22 @@
+#pragma once
+// The audio device and the exact output format, chosen from the settings
+// (adevice, amono, arate, asample) when the audio graph is built. Decoder thread.
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QByteArray>
+
+class AudioChoice
+{
+public:
+    QAudioDeviceInfo device;
+    QAudioFormat format;   // packed PCM in exactly the graph's output format
+    QByteArray sampleName; // FFmpeg name of the sample format: s16, s32, u8 or flt
+
+    // Device by the setting adevice (realm "default"), format from the device's
+    // preferred one and the settings. channels: the audio decoder's count.
+    static AudioChoice Choose(int channels);
+    // The format rules alone, from a preferred format (testable without a device).
+    static AudioChoice FromPreferred(const QAudioFormat &preferred, int channels, int amono,
+                                     int arate, const QString &asample);
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The audio filter graph of one open media: tempo without pitch change, gain,
+// and conversion to the device format. Owned by the Decoder thread.
+//   "ain" abuffer -> "atempo" -> "avolume" volume -> "aformat" -> "aout" abuffersink
+// Tempo and gain change through filter commands, never by rebuilding.
+
+#include <QString>
+#include <QStringList>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+}
+
+class AudioChoice;
+
+class AudioGraph
+{
+public:
+    AudioGraph() = default;
+    ~AudioGraph();
+    AudioGraph(const AudioGraph &) = delete;
+    AudioGraph &operator=(const AudioGraph &) = delete;
+
+    // Builds the graph for the decoder and stream time base; rate and gain are
+    // the Decoder's, the output is the chosen device format. Throws EX 644..659.
+    void Build(const AVCodecContext *codec, AVRational timeBase, double rate, double gain,
+               const AudioChoice &out);
+    // Runtime commands; throw EX 704 and 705.
+    void SetTempo(double rate);
+    void SetVolume(double gain);
+    // Adds a decoded frame (a reference is kept by the graph); false when the
+    // source refuses it (the frame is then dropped silently).
+    bool Feed(AVFrame *frame);
+    // Next filtered frame (caller owns it), or null when none is ready.
+    AVFrame *Pull();
+    // Frees the graph (also done by the destructor and by Build).
+    void Free();
+
+    bool Built() const { return graph != nullptr; }
+    // Initialisation text of an instance ("ain", "atempo", ...), as built.
+    QString InitText(const char *instance) const;
+
+    // Number texts of the graph: up to 6 significant digits.
+    static QString Number(double v);
+    // (aamp + 1) x gain: amplification multiplies the whole range.
+    static double Volume(double gain);
+
+private:
+    AVFilterContext *add(const char *filter, const char *name, const QString &args, int allocCode,
+                         int initCode);
+    void command(const char *instance, const char *cmd, const QString &value, int code);
+
+    AVFilterGraph *graph = nullptr;
+    AVFilterContext *in = nullptr;
+    AVFilterContext *out = nullptr;
+    QStringList texts;   // "name=args" of every instance, for inspection
+};

@@ -1,0 +1,67 @@
+#pragma once
+// The overlay (watermark) set once decoded: period, margin, placement table and
+// images, and the placement of the current period. Set on the GUI thread by
+// Decoder::Prepare while no media is open; used by the Decoder thread.
+//
+// Placement byte: bits 0-3 edges (bit 0 left, else bit 1 right, else centred;
+// bit 2 top, else bit 3 bottom, else centred), bits 4-7 the image index.
+
+#include "media/OverlaySet.h"
+
+#include <QList>
+#include <QPoint>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+class QJsonObject;
+
+class Overlay
+{
+public:
+    // Bytes in a placement table.
+    static constexpr int TABLE_SIZE = 500;
+
+    Overlay() = default;
+    ~Overlay();
+    Overlay(const Overlay &) = delete;
+    Overlay &operator=(const Overlay &) = delete;
+
+    // Checks and decodes a set: period 1..65535, margin 0..65535, 500 table
+    // bytes, at least one image, every image a WebP picture of the first one's
+    // size and pixel format. Returns 0, or -1 (the images decoded before the
+    // failing one stay).
+    int Set(const OverlaySet &set);
+    // The built-in set: one fully transparent small WebP, period 60, margin 0,
+    // a table of zeros.
+    static OverlaySet Default();
+    // The set of a package user record (its key "overlay"), or the built-in
+    // set when the record has none. Bad values give a set that Set refuses.
+    static OverlaySet FromRecord(const QJsonObject &user);
+
+    // Forget the period applied (at every open of a media).
+    void Restart() { periodIndex = -1; }
+    // When the frame's period differs from the one last applied: makes the
+    // period's image current, computes its place and returns true.
+    bool Next(const AVFrame *frame, AVRational timeBase, QPoint &place);
+    // The image of the current period (the first image before any period).
+    AVFrame *Current() const { return current; }
+    // Describes every image ("voin"); null when the set holds none.
+    const AVFrame *First() const { return images.isEmpty() ? nullptr : images.first(); }
+    int Count() const { return images.size(); }
+
+    // Place of an image w x h for a placement byte on a frame W x H.
+    static QPoint Place(quint8 entry, int W, int H, int w, int h, int margin);
+
+private:
+    void release();
+    static AVFrame *decode(const QByteArray &webp);
+
+    int period = 60;
+    int margin = 0;
+    QByteArray table;
+    QList<AVFrame *> images;
+    AVFrame *current = nullptr;
+    int periodIndex = -1;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The media engine's output thread. Owned by the Player thread (run); the queue
+// operations are called from the Decoder thread (Push, DrainWait) and from the
+// GUI thread (SetPlaying, Clear, Stop), all under `lock`.
+//
+// The frame queue is the only audio/video synchronisation: audio frames are
+// written to the device in order, and a video frame is released (Paint) when it
+// reaches the head of the queue, i.e. after every audio frame queued before it
+// has been handed to the device.
+//
+// Signals are emitted on the Player thread. The Decoder relays Paint and Error
+// to its own signals (queued to the GUI) and connects Failing with a direct
+// connection to set its abort flag before the Player stops.
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QMutex>
+#include <QQueue>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+class Player : public QThread
+{
+    Q_OBJECT
+public:
+    // At most this many frames wait in the queue: bounds memory and the lag
+    // between decoding and hearing.
+    static constexpr int QUEUE_LIMIT = 31;
+
+    explicit Player(QObject *parent = nullptr);
+    ~Player() override;   // stops the thread and waits for it
+
+    // Decoder thread: stores device and format, waits for a previous run to end,
+    // then starts the thread (running and playing) at time-critical priority.
+    void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
+    // Decoder thread: appends a frame (owned by the queue from now on); waits
+    // while the queue is full; releases the frame when not running.
+    void Push(AVFrame *frame);
+    // Decoder thread: returns when the queue is empty or the Player stopped.
+    void DrainWait();
+    // Any thread: frames in the queue.
+    int Count();
+    // Any thread: releases every queued frame.
+    void Clear();
+    // Any thread: running false, playing true, wakes every waiter, clears.
+    void Stop();
+    // Any thread: sets the playing flag; switching it on wakes the thread.
+    void SetPlaying(bool on);
+    // Any thread: after a seek, discard audio until the next video frame has
+    // been shown, and wake the thread even when paused.
+    void SetSkip();
+
+    bool Running();   // any thread
+    bool Playing();   // any thread
+    // Any thread: bytes written to the device since the last Start.
+    qint64 Written() const { return written; }
+
+signals:
+    // A video frame is due; the receiver owns the frame and frees it.
+    void Paint(AVFrame *frame);
+    // The audio output failed: code 4, the QAudio error number.
+    void Error(int code, int value, const QString &message);
+    // Emitted first on a device failure (connect directly: Player thread).
+    void Failing();
+
+protected:
+    void run() override;
+
+private:
+    AVFrame *takeFrame();
+    void playAudio(AVFrame *frame);
+    bool writePeriods();
+    bool deviceFailed() const;
+    void fail();
+    void clearLocked();
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> playing{true};
+    std::atomic<bool> skip{false};
+    QAudioFormat format;        // set by Start before the thread runs
+    QAudioDeviceInfo device;    // set by Start before the thread runs
+    QMutex lock;
+    QWaitCondition notEmpty, notFull, resume;
+    QQueue<AVFrame *> queue;    // guarded by lock
+    int count = 0;              // guarded by lock
+    std::atomic<qint64> written{0};
+
+    // Player thread only, between the start and the end of run.
+    class QAudioOutput *output = nullptr;
+    class QIODevice *io = nullptr;
+    struct AVFifo *fifo = nullptr;
+    quint8 *chunk = nullptr;
+    int period = 0;
+    int bytesPerFrame = 0;
+};
