@@ -80,6 +80,8 @@ WDialog *WDialog::setMessage(const QString &text, bool open)
     label->setStyleSheet("font-size: 14px; margin: 0; padding: 20px; line-height: 2.5");
     label->setWordWrap(true);
     label->setMinimumHeight(80);
+    // The message is plain reading matter: presses on it drag the dialog.
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (open)
         show();
     setFixedHeight(label->height() + 40);

@@ -1,9 +1,158 @@
+// Start-up: the first-run language dialog, translations and the direction flag,
+// hosts.ini, and the whole program's behaviour on an unusable database.
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "shell/Startup.h"
+#include "shell/Theme.h"
+#include "shell/WDialog.h"
 #include "support/TestEnv.h"
-class Teststartup : public QObject
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTranslator>
+
+namespace {
+// Answers the modal language dialog once it is up: clicks "Select" or presses Escape.
+void answerLanguageDialog(bool escape, QString *preselected)
+{
+    QTimer::singleShot(0, [=] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w) {
+            answerLanguageDialog(escape, preselected);
+            return;
+        }
+        auto *list = w->findChild<QListWidget *>();
+        *preselected = list && list->currentItem() ? list->currentItem()->text() : QString();
+        if (escape)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->findChild<QPushButton *>()->click();
+    });
+}
+} // namespace
+
+class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
-    void placeholder() {}
+    void languagePreselection_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << "English" << "English";
+        QTest::newRow("Arabic") << "Arabic" << "Arabic";
+        QTest::newRow("Persian matches nothing") << "Persian" << "English";
+        QTest::newRow("Kurdish matches nothing") << "Kurdish" << "English";
+    }
+    void languagePreselection()
+    {
+        QFETCH(QString, system);
+        QFETCH(QString, expected);
+        QString preselected;
+        answerLanguageDialog(false, &preselected);
+        QCOMPARE(Startup::chooseLanguage(system), expected);
+        QCOMPARE(preselected, expected);
+    }
+
+    void escapeKeepsThePreselection()
+    {
+        QString preselected;
+        answerLanguageDialog(true, &preselected);
+        QCOMPARE(Startup::chooseLanguage("Arabic"), QString("Arabic"));
+    }
+
+    void translationAndDirection_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("ltr");
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("English") << "English" << true << true;
+        QTest::newRow("Farsi") << "Farsi" << false << true;
+        QTest::newRow("Kurdi") << "Kurdi" << false << true;
+        QTest::newRow("Arabic has no direction entry") << "Arabic" << false << true;
+        QTest::newRow("unknown language") << "German" << false << false;
+    }
+    void translationAndDirection()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, ltr);
+        QFETCH(bool, translated);
+        Config config;
+        CONFIG = &config;
+        config.plang = language;
+        Startup::installTranslation();
+        QCOMPARE(config.ltr, ltr);
+        const QString text = QApplication::translate("QObject", "DbErr.");
+        QCOMPARE(text != "DbErr.", translated);
+        for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
+            QApplication::removeTranslator(t);
+            delete t;
+        }
+        CONFIG = nullptr;
+    }
+
+    void hostsFile()
+    {
+        const QString dir = TestEnv::root() + "/hosts";
+        QDir().mkpath(dir);
+        Hosts::load(dir);   // no file: built-in defaults
+        const QString defaultService = Hosts::service();
+        const QString defaultSite = Hosts::site();
+        QVERIFY(!defaultService.isEmpty());
+
+        QFile ini(dir + "/hosts.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[hosts]\nservice=localhost:8443 ; the local service\ncdn=local host\n");
+        ini.close();
+        Hosts::load(dir);
+        QCOMPARE(Hosts::service(), QString("localhost:8443"));
+        QVERIFY(Hosts::cdn() != "local host");   // malformed: the default stays
+        QCOMPARE(Hosts::site(), defaultSite);    // missing: the default
+    }
+
+    void styleSheetUsesThePalette()
+    {
+        const QString sheet = Theme::styleSheet();
+        QVERIFY(sheet.startsWith("Win {background: #000; border: 0px}"));
+        QVERIFY(sheet.contains("WSide {background: #1d0f00}"));
+        QVERIFY(sheet.contains("QRadioButton::indicator::checked {background-color: #966834}"));
+        QVERIFY(sheet.contains("WSegment > #head > #name {font-size: 15px; font-weight: bold}"));
+        QVERIFY(!sheet.contains("COLOR_"));
+    }
+
+    void titleMetricsHoldAbout29Characters()
+    {
+        Theme::buildTitleMetrics();
+        QVERIFY(TITLE_METRICS);
+        const int w = TITLE_METRICS->averageCharWidth();
+        QVERIFY2(w >= 70 && w <= 86, qPrintable(QString::number(w)));
+        const QString elided = Theme::elide(QString("x").repeated(200));
+        QVERIFY(elided.endsWith(QChar(0x2026)));
+    }
+
+    // An unusable database ends in the "DbErr." dialog; its one button closes it
+    // and the dialog's result (0) becomes the program's exit code.
+    void databaseErrorDialog()
+    {
+        QString message;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = nullptr;
+            QTRY_VERIFY((w = QApplication::activeModalWidget()) != nullptr);
+            for (QLabel *l : w->findChildren<QLabel *>())
+                message += l->text();
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                buttons << b->text();
+            w->findChild<QPushButton *>()->click();
+        });
+        QCOMPARE(Startup::showDbErr(), 0);
+        QVERIFY(message.contains("<div>DbErr.</div>"));
+        QCOMPARE(buttons, QStringList({"Close APP"}));
+    }
 };
-KV_TEST_MAIN(Teststartup)
+
+KV_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"
