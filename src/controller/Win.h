@@ -1,7 +1,37 @@
 #pragma once
-// The main window and controller. GUI thread only.
+// The main window and controller: the frameless top-level window holding the
+// player area and the side panel, the owner of the media engine, the network
+// manager and the course state. GUI thread only.
 
+#include <QByteArray>
+#include <QDir>
 #include <QFrame>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+#include <functional>
+
+class QGridLayout;
+class QSizeGrip;
+class Decoder;
+class WContent;
+class WExam;
+class WMain;
+class WMedia;
+class WSide;
+class Service;
+class Uploads;
+class MediaKeys;
+class KeepAwake;
+class QKeyEvent;
+class QMouseEvent;
+class QCloseEvent;
 
 class Win : public QFrame
 {
@@ -9,4 +39,109 @@ class Win : public QFrame
 public:
     // packageFile: a course package given on the command line, or empty.
     explicit Win(const QString &packageFile = QString());
+    ~Win() override;
+
+    // Width above which the side panel sits to the right of the player area.
+    static constexpr int WIDE_MIN_WIDTH = 651;
+    // Fixed width of the side panel in the wide layout.
+    static constexpr int SIDE_WIDTH = 350;
+
+    // ---- Course service (forwarded to Service) ----
+    void openCourse(const QByteArray &lid, const QByteArray &cid);
+    void closeCourse(int code, int number, const QString &text);
+    void finishOpening(int code, int number, const QString &text);
+    void sendExamRequest(const QByteArray &payload, std::function<void(int error, int wait)> done);
+    void fetchImage(const QString &name, std::function<void()> done = {});
+    void prefetchImages(const QJsonArray &items);
+
+    // ---- Playback session ----
+    void openItem(WContent *row);
+    void stopSession(bool keepView, bool wait);
+    // mode: -1 toggle, 0 pause, 1 play. Returns whether media now plays.
+    bool playPause(int mode);
+    void deleteMediaFiles(WMedia *row);
+    void examFinished(WExam *exam, const QByteArray &report);
+
+    // ---- Upload queue (forwarded to Uploads) ----
+    // kind -1 / -2: store a new report (and send it unless storeOnly);
+    // kind >= 0: send the stored row with that id and body.
+    void queueReport(int kind, const QByteArray &payload, bool storeOnly);
+
+    // ---- Window ----
+    void updateLayoutMode();
+    void toggleSidePanel();
+    // True when closing (or leaving the current item) must not happen because an
+    // exam is running; then the "Exam Active." dialog has been shown.
+    bool confirmCloseDuringExam();
+    // Keeps the window above others (head bar pin); no move, no resize.
+    void setAlwaysOnTop(bool on);
+
+    // The shared item-type icon map of the content rows ("vid", "aud", "exm",
+    // "txt", "dls", "uw", "dw", "ub", "db"); an unknown key gives a null pixmap.
+    static QPixmap icon(const QString &key);
+
+    QNetworkAccessManager *net() { return &network; }
+    Decoder *decoder() const { return engine; }
+    WMain *playerArea() const { return main; }
+    WSide *sidePanel() const { return side; }
+    Service *service() const { return courseService; }
+    Uploads *uploads() const { return uploadQueue; }
+
+    // The course state (Parts of the course service and the session read it).
+    bool alwaysOnTop = false;
+    bool dragging = false;
+    bool courseOpen = false;
+    bool playing = false;
+    qint32 position = 0;
+    qint32 stretchStart = 0;
+    qint32 narrowLayout = -1;
+    QString courseName;
+    QPoint pressPosition;
+    QDir courseFolder;
+    QNetworkAccessManager network;
+    QByteArray lid, cid;
+    QJsonObject packageUser;
+    Decoder *engine = nullptr;
+    WContent *currentItem = nullptr;
+    WMedia *currentMedia = nullptr;
+    WExam *currentExam = nullptr;
+    QSizeGrip *grip = nullptr;
+    QGridLayout *grid = nullptr;
+    WMain *main = nullptr;
+    WSide *side = nullptr;
+    QList<QPair<quint16, quint16>> watchLog;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+
+private:
+    void buildIcons();
+    void setupNetwork();
+    void connectEngine();
+    void connectControls();
+    void connectPlatform();
+    void keyPressed(QKeyEvent *e);
+    void mouseReleased(QMouseEvent *e);
+    void closeRequested(QCloseEvent *e);
+    void windowStateChanged();
+    bool areaEvent(QEvent *e);
+    void seekBy(int seconds);
+    void stepRate(int step);
+    void stepGain(int step);
+    void toggleFullScreen();
+    // The media key and the desktop's player controls: mode as for playPause;
+    // when media then plays, the window asks for the focus.
+    void hotKey(int mode);
+
+    Service *courseService = nullptr;
+    Uploads *uploadQueue = nullptr;
+    MediaKeys *mediaKeys = nullptr;
+    KeepAwake *keepAwake = nullptr;
+    QWidget *area = nullptr;        // the player area as placed in the grid
+    QWidget *sideWidget = nullptr;  // the side panel as placed in the grid
 };
+
+// The one main window, set while it exists (screens reach the controller here).
+extern Win *WIN;

@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ar">
+<context>
+    <name>Win</name>
+    <message>
+        <source>Exam Active.</source>
+        <translation>لم ينته الاختبار بعد.</translation>
+    </message>
+    <message>
+        <source>Pin Unsupported.</source>
+        <translation>لا يسمح سطح المكتب هذا للبرامج بإبقاء نافذة فوق النوافذ الأخرى.</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>فهمت</translation>
+    </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>زيادة سرعة التشغيل تزيد حمل المعالجة بالنسبة نفسها، وقد تسبب في الأجهزة ذات المعالج الضعيف انقطاعاً في التشغيل.</translation>
+    </message>
+</context>
+</TS>

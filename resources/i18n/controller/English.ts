@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>Win</name>
+    <message>
+        <source>Exam Active.</source>
+        <translation>The exam is not over.</translation>
+    </message>
+    <message>
+        <source>Pin Unsupported.</source>
+        <translation>This desktop does not let programs keep a window above the others.</translation>
+    </message>
+    <message>
+        <source>Understand</source>
+        <translation>Understand</translation>
+    </message>
+    <message>
+        <source>Rate Computation.</source>
+        <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
+    </message>
+</context>
+</TS>
