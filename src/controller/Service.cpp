@@ -1,0 +1,377 @@
+#include "controller/Service.h"
+
+#include "shell/Database.h"
+#include "shell/Hosts.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QtEndian>
+
+namespace {
+// Codes of the error panel raised here (the panel owns their texts; codes that
+// it does not know show the given text).
+constexpr int CODE_NETWORK = 3;
+constexpr int CODE_UPDATE_REQUIRED = 550;
+constexpr int CODE_UPDATE_AVAILABLE = 1;
+constexpr int CODE_NO_COURSE = 20;        // the course row vanished before opening
+constexpr int CODE_PREPARE_REFUSED = 21;  // the engine refused the course's overlay set
+
+QJsonObject parseObject(const QByteArray &text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray compact(const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+
+bool validSegment(const QString &segment)
+{
+    static const QRegularExpression re("^[0-9a-f]{32}$");
+    return re.match(segment).hasMatch();
+}
+
+void processOnce() { QCoreApplication::processEvents(); }
+} // namespace
+
+Service::Service(QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent), m_network(network)
+{
+}
+
+QString Service::appUrl()
+{
+    return QStringLiteral("https://%1/?p=1&v=%2&u=%3").arg(Hosts::service()).arg(BUILD).arg(BRAND_ID);
+}
+
+QUrl Service::address(const QString &path)
+{
+    QString url = appUrl();
+    url.replace(url.indexOf('?'), 1, path + '?');
+    return QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
+}
+
+QByteArray Service::body(quint8 kind, std::initializer_list<QByteArray> parts)
+{
+    QByteArray out;
+    out.append(char(kind)).append(char(1));
+    for (const QByteArray &part : parts)
+        out.append(part);
+    return out;
+}
+
+QByteArray Service::bigEndian64(qint64 value)
+{
+    QByteArray out(8, Qt::Uninitialized);
+    qToBigEndian(value, out.data());
+    return out;
+}
+
+bool Service::plainName(const QString &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
+        && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+QNetworkReply *Service::post(const QByteArray &body)
+{
+    QNetworkRequest request(address());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+    return m_network->post(request, body);
+}
+
+// ---- opening -------------------------------------------------------------
+
+void Service::openCourse(const QByteArray &lid, const QByteArray &cid)
+{
+    if (m_open)
+        return;
+    m_open = true;
+    if (m_hooks.busy)
+        m_hooks.busy(true);
+    processOnce();
+    m_lid = lid;
+    m_cid = cid;
+    Row row;
+    if (!readRow(row))
+        return;   // the database dialog is up; the opening stays blocked
+    if (row.path.isEmpty()) {
+        finishOpening(CODE_NO_COURSE, 0, tr("Course Missing."));
+        return;
+    }
+    QNetworkReply *reply = post(body(Refresh, {lid, cid, bigEndian64(row.sync)}));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, row] { onRefresh(reply, row); });
+}
+
+// False when the database failed. A missing row leaves row.path empty.
+bool Service::readRow(Row &row)
+{
+    QSqlQuery q;
+    q.prepare("SELECT c.info, c.data, c.path, c.sync, p.user FROM courses c "
+              "JOIN packages p ON p.lid = c.lid WHERE c.lid = ? AND c.cid = ?");
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+    if (Database::showError(q))
+        return false;
+    if (!q.next())
+        return true;
+    row.info = parseObject(q.value(0).toByteArray());
+    const QJsonDocument doc = QJsonDocument::fromJson(q.value(1).toByteArray());
+    row.document = doc.array();
+    row.hasDocument = doc.isArray();
+    row.path = q.value(2).toString();
+    row.sync = q.value(3).toLongLong();
+    row.user = parseObject(q.value(4).toByteArray());
+    return true;
+}
+
+void Service::onRefresh(QNetworkReply *reply, Row row)
+{
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300) {
+        finishOpening(status, 0, QString());
+        return;
+    }
+    QDir(row.path).mkpath("data");
+    if (reply->error() != QNetworkReply::NoError) {
+        // Offline: a course that was opened before opens from its stored values.
+        if (!row.hasDocument) {
+            finishOpening(CODE_NETWORK, reply->error(), QString());
+            return;
+        }
+    } else {
+        const QJsonObject answer = parseObject(reply->readAll());
+        storeRefresh(answer, row);
+        storePackage(answer, row);
+    }
+    showOpened(row);
+}
+
+// Stores a new course header and document ("crs") with the new stamp.
+bool Service::storeRefresh(const QJsonObject &reply, Row &row)
+{
+    const QJsonObject crs = reply.value("crs").toObject();
+    if (crs.isEmpty())
+        return false;
+    const QJsonObject info = crs.value("info").toObject();
+    const QJsonArray document = crs.value("data").toArray();
+    // A header without a usable CDN segment cannot address media: keep the stored data.
+    if (!validSegment(info.value("cdn").toString()))
+        return false;
+    const qint64 sync = reply.contains("sync") ? reply.value("sync").toVariant().toLongLong() : row.sync;
+    QSqlQuery q;
+    q.prepare("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?");
+    q.addBindValue(compact(info));
+    q.addBindValue(compact(document));
+    q.addBindValue(sync);
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+    row.info = info;
+    row.document = document;
+    row.hasDocument = true;
+    row.sync = sync;
+    return true;
+}
+
+// The package's user record ("user") and publisher information ("pub").
+void Service::storePackage(const QJsonObject &reply, Row &row)
+{
+    if (reply.value("user").isObject()) {
+        row.user = reply.value("user").toObject();
+        QSqlQuery q;
+        q.prepare("UPDATE packages SET user = ? WHERE lid = ?");
+        q.addBindValue(compact(row.user));
+        q.addBindValue(m_lid);
+        q.exec();
+    }
+    if (reply.value("pub").isObject()) {
+        QSqlQuery q;
+        q.prepare("UPDATE packages SET info = ? WHERE lid = ?");
+        q.addBindValue(QString::fromUtf8(compact(reply.value("pub").toObject())));
+        q.addBindValue(m_lid);
+        q.exec();
+    }
+}
+
+void Service::showOpened(const Row &row)
+{
+    m_user = row.user;
+    m_folder = QDir(row.path);
+    const QJsonObject overlay = row.user.value("overlay").toObject();
+    if (m_hooks.prepare && !m_hooks.prepare(row.path, mediaPrefix(row.info), overlay)) {
+        finishOpening(CODE_PREPARE_REFUSED, 0, tr("Course Overlay."));
+        return;
+    }
+    processOnce();
+    m_name = row.info.value("name").toString();
+    if (m_hooks.showCourse)
+        m_hooks.showCourse(row.path, row.info, row.document, row.user);
+    finishOpening(0, 0, QString());
+    const QString image = row.info.value("img").toString();
+    const QByteArray lid = m_lid;
+    fetchImage(image, [this, lid, image] {
+        if (m_hooks.coursePicture)
+            m_hooks.coursePicture(lid, image, QDir(m_folder.filePath("data")));
+    });
+    prefetchImages(row.document);
+    touch();
+}
+
+QString Service::mediaPrefix(const QJsonObject &info) const
+{
+    return '.' + Hosts::cdn() + '/' + QString::fromLatin1(m_lid.toHex()) + '/'
+        + info.value("cdn").toString() + '/' + QString::fromLatin1(m_cid.toHex()) + '/';
+}
+
+void Service::touch()
+{
+    QSqlQuery q;
+    q.prepare("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?");
+    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+}
+
+void Service::finishOpening(int code, int number, const QString &text)
+{
+    processOnce();
+    if (code != 0) {
+        if (m_hooks.showError)
+            m_hooks.showError(code, number, text);
+        m_open = false;
+    }
+    if (m_hooks.busy)
+        m_hooks.busy(false);
+    processOnce();
+}
+
+void Service::closeCourse(int code, int number, const QString &text)
+{
+    if (!m_open || (code == 0 && m_hooks.closeGuard && m_hooks.closeGuard()))
+        return;
+    if (m_hooks.stopSession)
+        m_hooks.stopSession();
+    m_open = false;
+    if (code != 0) {
+        if (m_hooks.showError)
+            m_hooks.showError(code, number, text);
+    } else if (m_hooks.idleView) {
+        m_hooks.idleView();
+    }
+    if (m_hooks.showLibrary)
+        m_hooks.showLibrary();
+}
+
+// ---- version check -------------------------------------------------------
+
+void Service::checkVersion()
+{
+    QNetworkReply *reply = m_network->get(QNetworkRequest(address("player/")));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersion(reply); });
+}
+
+void Service::onVersion(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    const QList<QByteArray> parts = reply->readAll().split('-');
+    if (parts.size() != 2)
+        return;
+    const int minimum = parts[0].toInt();   // text that is no number gives 0
+    const int latest = parts[1].toInt();
+    if (latest <= BUILD)
+        return;
+    if (minimum > BUILD) {
+        if (m_hooks.showError)
+            m_hooks.showError(CODE_UPDATE_REQUIRED, 0, QString());
+        if (m_hooks.hideSide)
+            m_hooks.hideSide();
+    } else if (m_hooks.showError) {
+        m_hooks.showError(CODE_UPDATE_AVAILABLE, 0, QString());
+    }
+}
+
+// ---- images --------------------------------------------------------------
+
+void Service::fetchImage(const QString &name, std::function<void()> done)
+{
+    processOnce();
+    // Names come from the course document: only plain names inside "data".
+    if (name.isEmpty() || !plainName(name)) {
+        if (done)
+            done();
+        return;
+    }
+    const QString target = m_folder.filePath("data/" + name);
+    if (QFileInfo::exists(target)) {
+        if (done)
+            done();
+        return;
+    }
+    const bool running = m_images.contains(target);
+    m_images[target].append(done);
+    if (running)
+        return;   // one request per file; its end calls every waiter
+    const QString path = "img/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
+    QNetworkReply *reply = m_network->get(QNetworkRequest(address(path)));
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, target] { saveImage(reply, target); });
+}
+
+void Service::saveImage(QNetworkReply *reply, const QString &target)
+{
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Only a real image is stored: a redirect page would hide the image for good.
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+        QSaveFile file(target);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(reply->readAll());
+            file.commit();
+        }
+    }
+    const auto waiters = m_images.take(target);
+    for (const auto &done : waiters)
+        if (done)
+            done();
+}
+
+void Service::prefetchImages(const QJsonArray &array)
+{
+    for (const QJsonValue &element : array) {
+        const QJsonObject o = element.toObject();
+        if (o.value("items").isArray())
+            prefetchImages(o.value("items").toArray());
+        if (o.contains("img"))
+            fetchImage(o.value("img").toString());
+        for (const QJsonValue &name : o.value("imgs").toArray())
+            fetchImage(name.toString());
+    }
+}
+
+// ---- exam requests -------------------------------------------------------
+
+void Service::sendExamRequest(const QByteArray &payload, std::function<void(int, int)> done)
+{
+    QNetworkReply *reply = post(body(ExamRequest, {m_lid, payload}));
+    connect(reply, &QNetworkReply::finished, this, [reply, done] {
+        reply->deleteLater();
+        const int wait = reply->rawHeader("x-wait").toInt();   // 0 when absent or no number
+        if (done)
+            done(reply->error(), wait);
+    });
+}

@@ -1,0 +1,184 @@
+#include "library/PackageImport.h"
+
+#include "shell/WDialog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+// A package file is a small JSON text; anything far larger is not one.
+constexpr qint64 MAX_PACKAGE_BYTES = 16 * 1024 * 1024;
+
+QString tr(const char *key) { return QCoreApplication::translate("PackageImport", key); }
+
+bool isHex(const QString &text, int digits)
+{
+    static const QRegularExpression re("^[0-9a-fA-F]+$");
+    return text.size() == digits && re.match(text).hasMatch();
+}
+
+struct Course {
+    QByteArray cid;
+    QJsonObject info;
+    QString path;
+};
+
+struct Package {
+    QByteArray lid;
+    QJsonObject info, user;
+    QList<Course> courses;
+};
+
+// Checks the whole file; fills package or returns the reason of refusal.
+QString parse(const QByteArray &text, Package &package)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return tr("Pkg Format.");
+    const QJsonObject o = doc.object();
+    if ((o.contains("info") && !o.value("info").isObject()) || (o.contains("user") && !o.value("user").isObject())
+        || !o.value("courses").isArray())
+        return tr("Pkg Format.");
+    const QString lid = o.value("lid").toString();
+    if (!isHex(lid, 24))
+        return tr("Pkg Id.");
+    package.lid = QByteArray::fromHex(lid.toLatin1());
+    package.info = o.value("info").toObject();
+    package.user = o.value("user").toObject();
+    QSet<QByteArray> seen;
+    for (const QJsonValue &value : o.value("courses").toArray()) {
+        QJsonObject info = value.toObject();
+        const QString cid = info.value("_id").toString();
+        const QString cdn = info.value("cdn").toString();
+        if (!value.isObject() || !isHex(cid, 24) || !isHex(cdn, 32))
+            return tr("Pkg Id.");
+        info["_id"] = cid.toLower();
+        info["cdn"] = cdn.toLower();
+        Course c{QByteArray::fromHex(cid.toLatin1()), info, QString()};
+        if (seen.contains(c.cid))
+            return tr("Pkg Id.");
+        seen.insert(c.cid);
+        package.courses.append(c);
+    }
+    if (package.courses.isEmpty())
+        return tr("Pkg Courses.");
+    return QString();
+}
+
+// One course: the package folder; several: one sub-folder per course.
+void assignFolders(Package &package)
+{
+    const QString base = PackageImport::packageFolder(QString::fromLatin1(package.lid.toHex()));
+    for (Course &c : package.courses)
+        c.path = package.courses.size() == 1 ? base + '/' : base + '/' + QString::fromLatin1(c.cid.toHex()) + '/';
+}
+
+bool writePackage(const Package &package)
+{
+    QSqlQuery q;
+    q.prepare("INSERT INTO packages (lid, user, info) VALUES (?, ?, ?) "
+              "ON CONFLICT (lid) DO UPDATE SET user = excluded.user, info = excluded.info");
+    q.addBindValue(package.lid);
+    q.addBindValue(QJsonDocument(package.user).toJson(QJsonDocument::Compact));
+    q.addBindValue(QString::fromUtf8(QJsonDocument(package.info).toJson(QJsonDocument::Compact)));
+    return q.exec();
+}
+
+// A course already in the library keeps its folder, files and stored document.
+bool writeCourse(const QByteArray &lid, const Course &c)
+{
+    QSqlQuery q;
+    q.prepare("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?) "
+              "ON CONFLICT (lid, cid) DO UPDATE SET info = excluded.info");
+    q.addBindValue(lid);
+    q.addBindValue(c.cid);
+    q.addBindValue(QString::fromUtf8(QJsonDocument(c.info).toJson(QJsonDocument::Compact)));
+    q.addBindValue(c.path);
+    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    return q.exec();
+}
+
+// The folder each course will use: its stored one, or the new default.
+bool createFolders(const Package &package)
+{
+    for (const Course &c : package.courses) {
+        QSqlQuery q;
+        q.prepare("SELECT path FROM courses WHERE lid = ? AND cid = ?");
+        q.addBindValue(package.lid);
+        q.addBindValue(c.cid);
+        const QString path = q.exec() && q.next() ? q.value(0).toString() : c.path;
+        if (!QDir().mkpath(path))
+            return false;
+    }
+    return true;
+}
+
+QString store(const Package &package)
+{
+    QSqlDatabase db = QSqlDatabase::database();
+    if (!db.transaction())
+        return tr("Pkg Save.");
+    bool ok = writePackage(package);
+    for (const Course &c : package.courses)
+        ok = ok && writeCourse(package.lid, c);
+    if (ok && !createFolders(package)) {
+        db.rollback();
+        return tr("Pkg Folder.");
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return tr("Pkg Save.");
+    }
+    return QString();
+}
+} // namespace
+
+QString PackageImport::packageFolder(const QString &hexLid)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Kestrova/" + hexLid;
+}
+
+QString PackageImport::importFile(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > MAX_PACKAGE_BYTES)
+        return tr("Pkg Read %1.").arg(QDir::toNativeSeparators(file).toHtmlEscaped());
+    Package package;
+    const QString error = parse(in.readAll(), package);
+    if (!error.isEmpty())
+        return error;
+    assignFolders(package);
+    return store(package);
+}
+
+bool PackageImport::importWithDialog(const QString &file, QWidget *parent)
+{
+    const QString error = importFile(file);
+    if (error.isEmpty())
+        return true;
+    auto *dialog = new WDialog(parent);
+    dialog->addButton(tr("OK"));
+    dialog->setMessage(error, true);
+    return false;
+}
+
+bool PackageImport::chooseAndImport(QWidget *parent)
+{
+    const QString file = QFileDialog::getOpenFileName(
+        parent, tr("Choose Package"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+        tr("Course Packages") + " (*.kvpkg)");
+    return !file.isEmpty() && importWithDialog(file, parent);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Import of a course package file (*.kvpkg): validates it completely, then
+// writes its package row and one course row per course and creates the storage
+// folders, all or nothing. GUI thread only (database).
+
+#include <QString>
+
+class QWidget;
+
+class PackageImport
+{
+public:
+    // Imports file; returns an empty string on success, otherwise the
+    // translated reason (and nothing was changed).
+    static QString importFile(const QString &file);
+    // importFile, and on refusal a dialog (parent: parent) with the reason.
+    static bool importWithDialog(const QString &file, QWidget *parent);
+    // Lets the user pick a package file and imports it; true when one was imported.
+    static bool chooseAndImport(QWidget *parent);
+    // The default storage folder of a package: <documents>/Kestrova/<hex lid>.
+    static QString packageFolder(const QString &hexLid);
+};

@@ -1,0 +1,210 @@
+#include "library/WCourse.h"
+
+#include "content/WAction.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "shell/Theme.h"
+#include "shell/WDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGestureEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTapAndHoldGesture>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+QString directionMark() { return CONFIG && CONFIG->ltr ? QString(QChar(0x200E)) : QString(QChar(0x200F)); }
+} // namespace
+
+WCourse::WCourse(const QByteArray &lid, const QByteArray &cid, const QString &path, const QJsonObject &info,
+                 QWidget *parent)
+    : QWidget(parent), m_name(info.value("name").toString()), m_desc(info.value("desc").toString()),
+      m_path(path), m_lid(lid), m_cid(cid), m_segment(info.value("cdn").toString())
+{
+    setObjectName("course");
+    grabGesture(Qt::TapAndHoldGesture);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(5);
+
+    m_nameLabel = new QLabel(directionMark() + Theme::elide(m_name), this);
+    m_nameLabel->setObjectName("name");
+    m_nameLabel->setCursor(Qt::PointingHandCursor);
+    m_nameLabel->setToolTip(m_name);
+    layout->addWidget(m_nameLabel);
+
+    auto *desc = new QLabel(directionMark() + "<div style='line-height: 1.1;'>" + m_desc + "</div>", this);
+    desc->setObjectName("desc");
+    desc->setFrameShape(QFrame::NoFrame);
+    desc->setContentsMargins(0, 0, 0, 0);
+    desc->setTextFormat(Qt::RichText);
+    desc->setWordWrap(true);
+    layout->addWidget(desc);
+}
+
+bool WCourse::isMediaFile(const QString &fileName)
+{
+    static const QRegularExpression re("^[0-9a-f]{24}L?\\.lumo$");
+    return re.match(fileName).hasMatch();
+}
+
+// ---- events --------------------------------------------------------------
+
+bool WCourse::event(QEvent *e)
+{
+    if (e->type() == QEvent::Gesture && isEnabled()) {
+        auto *g = static_cast<QGestureEvent *>(e)->gesture(Qt::TapAndHoldGesture);
+        if (g && g->state() == Qt::GestureStarted) {
+            showMenu(static_cast<QTapAndHoldGesture *>(g)->position().toPoint());
+            return true;
+        }
+    }
+    return QWidget::event(e);
+}
+
+void WCourse::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit Open(m_lid, m_cid);
+    else if (e->button() == Qt::RightButton)
+        showMenu(e->globalPos());
+    else
+        QWidget::mouseReleaseEvent(e);
+}
+
+void WCourse::showMenu(const QPoint &global)
+{
+    QMenu *menu = buildMenu();
+    menu->exec(global);
+    menu->deleteLater();
+}
+
+QMenu *WCourse::buildMenu()
+{
+    auto *menu = new QMenu(this);
+    const struct {
+        const char *key;
+        void (WCourse::*run)();
+    } entries[] = {
+        {QT_TR_NOOP("Support Page"), nullptr},
+        {QT_TR_NOOP("Download Page"), nullptr},
+        {QT_TR_NOOP("Show Storage Location"), &WCourse::showStorage},
+        {QT_TR_NOOP("Change Storage Location"), &WCourse::changeStorage},
+        {QT_TR_NOOP("Delete Files"), &WCourse::confirmDeleteFiles},
+        {QT_TR_NOOP("Delete Course"), &WCourse::confirmDeleteCourse},
+    };
+    for (const auto &entry : entries) {
+        auto *action = new WAction(tr(entry.key), menu);
+        menu->addAction(action);
+        const auto run = entry.run;
+        const QString key = entry.key;
+        connect(action, &QAction::triggered, this, [this, run, key] {
+            if (run)
+                (this->*run)();
+            else
+                QDesktopServices::openUrl(QUrl(key == "Support Page" ? supportUrl() : downloadUrl()));
+        });
+    }
+    return menu;
+}
+
+// ---- menu actions --------------------------------------------------------
+
+QString WCourse::supportUrl() const
+{
+    return "https://" + Hosts::site() + '/' + m_lid.toHex() + '/' + m_cid.toHex();
+}
+
+QString WCourse::downloadUrl() const
+{
+    return "https://" + Hosts::site() + '/' + m_lid.toHex() + '/' + m_segment + "/#" + m_cid.toHex();
+}
+
+void WCourse::showStorage()
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(m_path)))
+        return;
+    const QString path = m_path;
+    auto *dialog = new WDialog(window());
+    dialog->addButton(tr("Copy"), [path] { QApplication::clipboard()->setText(path); });
+    dialog->setMessage(path.toHtmlEscaped(), true);
+}
+
+void WCourse::changeStorage()
+{
+    const QString folder = QFileDialog::getExistingDirectory(window(), tr("Choose New Location"), m_path,
+                                                             QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        setPath(folder);
+}
+
+void WCourse::setPath(const QString &folder)
+{
+    // Courses keep their folder with a trailing separator; files are named after it.
+    const QString path = folder.endsWith('/') ? folder : folder + '/';
+    QSqlQuery q;
+    q.prepare("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?");
+    q.addBindValue(path);
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+    m_path = path;
+}
+
+void WCourse::confirmDeleteFiles()
+{
+    auto *dialog = new WDialog(window());
+    dialog->addButton(tr("Cancel"));
+    QPointer<WCourse> self(this);
+    dialog->addButton(tr("Delete Files"), [self] {
+        if (self)
+            self->deleteFiles();
+    });
+    dialog->setMessage(tr("Delete %1 Files?").arg(m_name.toHtmlEscaped()), true);
+}
+
+// Only what belongs to the course goes: its media files and its "data" folder;
+// the folder itself only when nothing else is left in it.
+void WCourse::deleteFiles()
+{
+    QDir dir(m_path);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &file : files)
+        if (isMediaFile(file))
+            dir.remove(file);
+    QDir(dir.filePath("data")).removeRecursively();
+    dir.rmdir(dir.absolutePath());
+}
+
+void WCourse::confirmDeleteCourse()
+{
+    auto *dialog = new WDialog(window());
+    dialog->addButton(tr("Cancel"));
+    QPointer<WCourse> self(this);
+    dialog->addButton(tr("Delete Course"), [self] {
+        if (self)
+            self->deleteCourse();
+    });
+    dialog->setMessage(tr("Delete %1 Course?").arg(m_name.toHtmlEscaped()), true);
+}
+
+void WCourse::deleteCourse()
+{
+    QSqlQuery q;
+    q.prepare("DELETE FROM courses WHERE lid=? AND cid=?");
+    q.addBindValue(m_lid);
+    q.addBindValue(m_cid);
+    q.exec();
+    QTimer::singleShot(1, this, &WCourse::Deleted);
+}
