@@ -1,0 +1,46 @@
+#pragma once
+// The screen of one opened course: the course title, a search field and the
+// column of segments and item rows built from the course document. One
+// instance for the run, refilled for every opened course. GUI thread only.
+
+#include "content/WSPane.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class QVBoxLayout;
+class WContent;
+class WMedia;
+
+class SCourse : public WSPane
+{
+    Q_OBJECT
+public:
+    explicit SCourse(QWidget *parent = nullptr);
+
+    // Replaces the rows with those of the course and shows the screen.
+    void build(const QDir &folder, const QJsonObject &info, const QJsonArray &data, const QJsonObject &user);
+
+    // Called by the rows: each emits the matching signal.
+    void openRow(WContent *row) { emit Open(row); }
+    void downloadRow(WMedia *row) { emit Download(row); }
+    void deleteRow(WMedia *row) { emit Delete(row); }
+
+    void search(const QString &filter) override;
+
+signals:
+    // A row asks to be opened (the playback session decides).
+    void Open(WContent *row);
+    // "Add to Download List" of a media row.
+    void Download(WMedia *row);
+    // "Delete File" of a media row, confirmed by the user.
+    void Delete(WMedia *row);
+    // The previous course's rows are about to be deleted: drop pointers to them.
+    void Cleared();
+
+private:
+    void buildRows(const QDir &folder, const QJsonArray &data, const QJsonObject &user);
+
+    QVBoxLayout *rows = nullptr;
+};

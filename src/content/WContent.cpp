@@ -1,0 +1,101 @@
+#include "content/WContent.h"
+
+#include "content/CourseDoc.h"
+#include "content/Links.h"
+#include "content/SCourse.h"
+#include "content/WSegment.h"
+#include "controller/Win.h"
+#include "shell/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <limits>
+
+WContent::WContent(const QJsonObject &entry, int kind, uint number, WExam *gate, WSegment *segment,
+                   SCourse *course, QWidget *parent)
+    : WSearch(parent), kind(kind), id(CourseDoc::id(CourseDoc::string(entry, "_id"))), gate(gate),
+      segment(segment), course(course), title(CourseDoc::string(entry, "name"))
+{
+    const qint64 seconds = CourseDoc::seconds(kind, entry);
+    duration = kind == CourseDoc::Exam ? CourseDoc::integer(CourseDoc::object(entry, "exam"), "time")
+                                       : qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), seconds,
+                                                               std::numeric_limits<qint32>::max()));
+    const QString desc = CourseDoc::string(entry, "desc");
+    searchName = title.toLower();
+    searchDesc = desc.toLower();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(15, 6, 15, 6);
+    layout->setSpacing(0);
+    buildLine(number, entry);
+    buildDescription(desc);
+}
+
+void WContent::buildLine(uint number, const QJsonObject &entry)
+{
+    auto *line = new QWidget(this);
+    line->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *name = new QLabel(line);
+    name->setObjectName("name");
+    name->setText(CourseDoc::directionMark() + Theme::elide(QString::number(number) + ". " + title));
+    name->setToolTip(title);
+    row->addWidget(name);
+    row->addStretch();
+
+    const qint64 seconds = CourseDoc::seconds(kind, entry);
+    if (seconds != 0) {
+        auto *time = new QLabel(CourseDoc::timeLabel(seconds), line);
+        time->setObjectName("time");
+        time->setContentsMargins(4, 3, 4, 0);
+        row->addWidget(time);
+    }
+    auto *icon = new QLabel(line);
+    icon->setPixmap(Win::icon(CourseDoc::string(entry, "type")));
+    row->addWidget(icon);
+    layout()->addWidget(line);
+}
+
+void WContent::buildDescription(const QString &desc)
+{
+    if (!CourseDoc::hasVisibleText(desc))
+        return;
+    descLabel = new QLabel(this);
+    descLabel->setObjectName("desc");
+    descLabel->setTextFormat(Qt::RichText);
+    descLabel->setText("<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>"
+                       + CourseDoc::directionMark() + desc + "</div>");
+    descLabel->setWordWrap(true);
+    Links::attach(descLabel);
+    descLabel->setContentsMargins(0, 5, 0, 0);
+    descLabel->hide();
+    layout()->addWidget(descLabel);
+}
+
+void WContent::setSelected(bool on)
+{
+    setStyleSheet(on ? "WContent {background: " COLOR_SAND "} #name {font-weight: bold} #desc, #time, #name {color: " COLOR_DARK "}"
+                     : "");
+    if (descLabel)
+        descLabel->setVisible(on);
+    if (segment)
+        segment->holdSelection(on);
+}
+
+bool WContent::search(const QString &filter)
+{
+    const bool visible = filter.isEmpty() || searchName.contains(filter) || searchDesc.contains(filter);
+    setVisible(visible);
+    return visible;
+}
+
+void WContent::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && course)
+        course->openRow(this);
+}

@@ -1,0 +1,79 @@
+#include "content/WSegment.h"
+
+#include "content/CourseDoc.h"
+#include "content/Links.h"
+#include "content/WSegHead.h"
+#include "controller/Win.h"
+#include "shell/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+// Opacity of the fold arrow while the segment is held open by the selection.
+constexpr qreal LOCKED_ARROW_OPACITY = 0.3;
+// Opacity of the free arrow: opaque to the eye, the value the design uses.
+constexpr qreal FREE_ARROW_OPACITY = 0.999;
+} // namespace
+
+WSegment::WSegment(const QString &name, const QString &desc, QWidget *parent) : WSearch(parent)
+{
+    searchName = name;
+    searchDesc = desc;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    head = new WSegHead(name, this);
+    layout->addWidget(head);
+
+    container = new QWidget(this);
+    containerLayout = new QVBoxLayout(container);
+    containerLayout->setContentsMargins(0, 7, 0, 7);
+    containerLayout->setSpacing(0);
+    if (CourseDoc::hasVisibleText(desc)) {
+        auto *label = new QLabel(container);
+        label->setObjectName("desc");
+        label->setTextFormat(Qt::RichText);
+        label->setText("<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>" + desc + "</div>");
+        label->setContentsMargins(15, 0, 15, 7);
+        label->setWordWrap(true);
+        Links::attach(label);
+        containerLayout->addWidget(label);
+    }
+    layout->addWidget(container);
+    container->hide();
+}
+
+void WSegment::setExpanded(bool on)
+{
+    expanded = on;
+    container->setVisible(on);
+    head->arrow->setPixmap(Win::icon(on ? "dw" : "uw"));
+}
+
+void WSegment::holdSelection(bool on)
+{
+    head->canToggle = !on;
+    head->arrowOpacity->setOpacity(on ? LOCKED_ARROW_OPACITY : FREE_ARROW_OPACITY);
+    if (on)
+        setExpanded(true);
+}
+
+void WSegment::addRow(QWidget *row)
+{
+    row->setParent(container);
+    containerLayout->addWidget(row);
+}
+
+bool WSegment::search(const QString &filter)
+{
+    bool any = false;
+    const auto rows = container->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly);
+    for (WSearch *row : rows)
+        any = row->search(filter) || any;
+    const bool visible =
+        filter.isEmpty() || any || searchName.toLower().contains(filter) || searchDesc.toLower().contains(filter);
+    setVisible(visible);
+    return visible;
+}

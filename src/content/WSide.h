@@ -1,0 +1,44 @@
+#pragma once
+// The side panel: stacks the screens (library, course, downloads, settings),
+// shows one at a time and connects their head buttons. GUI thread only.
+
+#include <QDir>
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonObject>
+
+class QVBoxLayout;
+class SCourse;
+class WPane;
+
+class WSide : public QFrame
+{
+    Q_OBJECT
+public:
+    // Builds the panel and the library screen.
+    explicit WSide(QWidget *parent = nullptr);
+
+    // Fixed width of the panel beside the player area.
+    static constexpr int WIDTH = 350;
+
+    QVBoxLayout *sideLayout;
+    WPane *library;     // the course library (its own screen class once present)
+    SCourse *course;
+    WPane *downloads;   // the downloads screen (an empty pane until it exists)
+    WPane *settings;    // the settings screen (an empty pane until it exists)
+
+    // Builds the downloads, settings and course screens and connects the
+    // screens' buttons; run once the main window is built. Ends on the library.
+    void connectScreens();
+
+    void showLibrary();
+    void showCourse(const QDir &folder, const QJsonObject &info, const QJsonArray &data, const QJsonObject &user);
+    void showDownloads();
+    void showSettings();
+
+private:
+    void addScreen(QWidget *screen);
+    void hideScreens();
+    void resetPlayer();
+    void connectCourse();
+};
