@@ -1,0 +1,121 @@
+#include "player/WSlider.h"
+
+#include "player/SClickable.h"
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+#include <QToolTip>
+#include <algorithm>
+#include <cmath>
+
+WSlider::WSlider(int minimum, int maximum, int value, QWidget *parent) : QSlider(Qt::Horizontal, parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    auto *clickable = new SClickable();
+    clickable->setParent(this);
+    setStyle(clickable);
+    setRange(minimum, maximum);
+    setValue(value);
+}
+
+void WSlider::SetDownloaded(int seconds)
+{
+    downloaded = maximum() == 0 ? 0.0 : double(seconds) / maximum();
+    update();
+}
+
+void WSlider::SetMarks(const ChapterMarks *list)
+{
+    marks = list;
+    update();
+}
+
+QString WSlider::MarkAt(int x) const
+{
+    QString text = QStringLiteral(" ");
+    if (!marks)
+        return text;
+    const int scale = maximum() == 0 ? 1 : maximum();
+    for (const auto &mark : *marks) {
+        if ((width() - 2) * mark.second / scale > x)
+            break;
+        text = mark.first;
+    }
+    return text;
+}
+
+bool WSlider::event(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip || !marks || marks->isEmpty())
+        return QSlider::event(e);
+    const auto *help = static_cast<QHelpEvent *>(e);
+    QToolTip::showText(help->globalPos(), MarkAt(help->x()), this);
+    return true;
+}
+
+int WSlider::DownloadLimit() const
+{
+    return int(width() * downloaded);
+}
+
+void WSlider::mousePressEvent(QMouseEvent *e)
+{
+    if (e->x() < width() * downloaded)
+        QSlider::mousePressEvent(e);
+    else
+        e->ignore();
+}
+
+void WSlider::mouseMoveEvent(QMouseEvent *e)
+{
+    if (e->x() <= width() * downloaded)
+        return QSlider::mouseMoveEvent(e);
+    const QPointF local(DownloadLimit(), e->localPos().y());
+    QMouseEvent limited(e->type(), local, mapToGlobal(local.toPoint()), e->button(), e->buttons(),
+                        e->modifiers());
+    QSlider::mouseMoveEvent(&limited);
+    e->setAccepted(limited.isAccepted());
+}
+
+QVector<WSlider::Span> WSlider::Spans(double pixelsPerUnit) const
+{
+    // The bar is cut before every mark's pixel, leaving a two-pixel gap.
+    QVector<Span> spans;
+    int start = 0;
+    if (marks) {
+        for (const auto &mark : *marks) {
+            const int at = int(std::lround(mark.second * pixelsPerUnit));
+            spans.append({start, at - 2});
+            start = at + 1;
+        }
+    }
+    spans.append({start, width() - 1});
+    return spans;
+}
+
+void WSlider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const int top = height() / 2 - 1;
+    const double pixelsPerUnit = double(width()) / std::max(maximum(), 1);
+    const int downloadedEnd = int(std::lround(width() * downloaded));
+    const int playedEnd = int(std::lround(value() * pixelsPerUnit));
+    for (const Span &span : Spans(pixelsPerUnit)) {
+        const int length = span.end - span.start + 1;
+        if (length <= 0)
+            continue;
+        painter.fillRect(span.start, top, length, 2, trackColour);
+        const int held = std::min(length, downloadedEnd - span.start);
+        if (held > 0)
+            painter.fillRect(span.start, top, held, 2, downloadedColour);
+        const int played = std::min(length, playedEnd - span.start);
+        if (played > 0)
+            painter.fillRect(span.start, top, played, 2, playedColour);
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+}
