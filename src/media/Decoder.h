@@ -28,6 +28,7 @@ class MediaReader;
 class AudioGraph;
 class VideoGraph;
 class Overlay;
+class Silence;
 class WMedia;
 
 class Decoder : public QThread
@@ -54,6 +55,7 @@ public:
 
     // --- state other engine parts read (any thread) ---
     int PendingOpens() const { return pendingOpens; }
+    bool Opened() const { return opened; }
     bool Aborted() const { return abort; }
     // Set by the Player on a device failure: the open routine ends quietly.
     void SetAbort() { abort = true; }
@@ -65,6 +67,13 @@ public:
     Player *GetPlayer() const { return player; }
     Downloader *GetDownloader() const { return downloader; }
 
+    // Any thread (the fetch thread after each chunk): recomputes the seconds
+    // downloaded and emits Downloading when they grew.
+    void UpdateProgress();
+    // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
+    // with queued frames in the output queue and the Player's skip flag.
+    static bool DropFrame(double n, double rate, int queued, bool skip);
+
 signals:
     void Started(WMedia *item, int width, int height);
     void Downloading(int t);
@@ -74,9 +83,9 @@ signals:
     void Error(int code, int value = 0, QString message = QString());
 
 private:
-    friend class MediaReader;   // reads the fields of the media file and of the seek
+    friend class MediaReader;   // reads the media file, its size and the seek state
 
-    Q_INVOKABLE void openRoutine(const MediaItem &item, int resume);
+    void openRoutine(const MediaItem &item, int resume);
     // steps of the open routine (Decoder thread)
     void resetForOpen();
     void openFile(const MediaItem &item);
@@ -85,17 +94,23 @@ private:
     void openStreams();
     void openVideo(AVStream *stream);
     void openAudio(AVStream *stream);
+    void startSilence();
     void applyResume(int resume);
     void closeMedia();
+    void closeDemuxer();
     // demux loop (Decoder thread)
     void demuxLoop();
     void doSeek();
     void applyChanges();
-    bool atEnd();
+    void atEnd();
+    void waitForSeek();
     void audioPacket();
     void videoPacket();
-    bool dropFrame(double n) const;
+    void audioFrameReady(AVFrame *frame);
+    void videoFrameReady(AVFrame *frame);
     void drain();
+    void reportSecond(const AVPacket *pkt, AVRational timeBase);
+    AVStream *progressStream() const;
 
     Player *player = nullptr;
     Downloader *downloader = nullptr;
@@ -103,6 +118,7 @@ private:
     Overlay *overlay = nullptr;
     AudioGraph *audioGraph = nullptr;
     VideoGraph *videoGraph = nullptr;
+    Silence *silence = nullptr;
 
     std::atomic<double> rate{1.0};
     std::atomic<double> gain{1.0};
@@ -111,6 +127,8 @@ private:
     std::atomic<bool> sizeChanged{false}, rateChanged{false}, gainChanged{false};
     std::atomic<bool> seekPending{false};
     bool afterSeek = false;
+    std::atomic<bool> skipping{false};   // mirrors the Player's skip flag (set on seek, cleared by Paint)
+    bool demuxerOpen = false;
     std::atomic<bool> opened{false};
     std::atomic<int> duration{-1};
     std::atomic<int> downloadedSeconds{-1};   // written under the media file lock
@@ -132,4 +150,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(AVFrame *)
-Q_DECLARE_METATYPE(MediaItem)

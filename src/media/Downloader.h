@@ -4,6 +4,7 @@
 // Decoder thread, the request and reply handlers run in the fetch thread.
 
 #include <QMutex>
+#include <QNetworkReply>
 #include <QString>
 #include <QThread>
 #include <QVector>
@@ -12,7 +13,6 @@
 class Decoder;
 class QFile;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class Downloader : public QThread
 {
@@ -47,13 +47,19 @@ public slots:
     void Request();
 
 private:
+    enum class Next { None, Now, AfterPause };
+
+    void request(int run);
     void onData(QNetworkReply *reply);
-    void onFinished(QNetworkReply *reply, const QString &host, int listIndex, int listSize);
-    void onCleanEnd(qint64 offsetAtSend);
-    void retryAfterPause(int networkError, const QString &host, int listSize);
-    void restartFromZero();
+    void onFinished(QNetworkReply *reply, const QString &host, int listIndex, int listSize,
+                    qint64 sentAt, int run);
+    Next decide(QNetworkReply::NetworkError e, int status, const QString &host, int listIndex,
+                int listSize, qint64 sentAt, int run);
+    bool restartFromZero();
+    int pauseSteps(int listSize) const;
+    bool pause(int listSize);
     void setMessage(const QString &text);
-    QString hostFor(int counterValue) const;
+    QString hostFor(int count, int listSize) const;
     void checkFreeSpace(qint64 size, qint64 held) const;
 
     Decoder *decoder;
@@ -66,7 +72,8 @@ private:
     std::atomic<qint64> size{0};     // expected length of the complete file
     int format = 3;
     std::atomic<int> counter{0};
-    QVector<int> servers;            // fetch thread after Start
+    std::atomic<int> generation{0};  // fetch run; a request of an older run is dropped
+    QVector<int> servers;            // written by Start before the run's first request, then fetch thread only
     QString pathPrefix;              // guarded by requestLock
     QString remotePath;              // guarded by requestLock
     mutable QMutex messageLock;

@@ -1,0 +1,558 @@
+#include "media/Decoder.h"
+
+#include "media/AudioChoice.h"
+#include "media/AudioGraph.h"
+#include "media/Downloader.h"
+#include "media/EX.h"
+#include "media/MediaReader.h"
+#include "media/Overlay.h"
+#include "media/Player.h"
+#include "media/Silence.h"
+#include "media/VideoGraph.h"
+#include "shell/Config.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
+
+namespace {
+// Frame threads of the video decoder.
+constexpr int VIDEO_THREADS = 4;
+// The audio decoder is cheap: one thread.
+constexpr int AUDIO_THREADS = 1;
+// Video gives way when the output queue holds this many frames or fewer.
+constexpr int QUEUE_LOW = 3;
+// A resume position closer than this to the end starts the media from 0.
+constexpr int RESUME_TAIL_SECONDS = 30;
+// Poll interval of the engine's waits.
+constexpr int POLL_MS = MediaReader::POLL_MS;
+
+// Sends a packet (null: drain) and hands every frame the decoder yields to
+// onFrame. A send refused because the decoder is full is retried after its
+// frames were taken, so no packet and no frame is lost. True when the packet
+// was accepted.
+template <typename F>
+bool decode(AVCodecContext *codec, const AVPacket *packet, AVFrame *frame, F onFrame)
+{
+    auto receiveAll = [&] {
+        while (avcodec_receive_frame(codec, frame) >= 0) {
+            onFrame(frame);
+            av_frame_unref(frame);
+        }
+    };
+    int r = avcodec_send_packet(codec, packet);
+    receiveAll();
+    if (r == AVERROR(EAGAIN)) {
+        r = avcodec_send_packet(codec, packet);
+        receiveAll();
+    }
+    return r >= 0;
+}
+} // namespace
+
+Decoder::Decoder(QObject *parent) : QThread(parent)
+{
+    qRegisterMetaType<AVFrame *>("AVFrame*");
+    qRegisterMetaType<void *>("WMedia*");   // opaque to the engine: copied as a pointer
+    packet = av_packet_alloc();
+    videoFrame = av_frame_alloc();
+    audioFrame = av_frame_alloc();
+    reader = new MediaReader(this);
+    overlay = new Overlay;
+    overlay->Set(Overlay::Default());
+    audioGraph = new AudioGraph;
+    videoGraph = new VideoGraph;
+    silence = new Silence;
+    moveToThread(this);
+
+    player = new Player;
+    player->moveToThread(player);
+    connect(player, &Player::Paint, this, [this](AVFrame *frame) {
+        skipping = false;
+        emit Paint(frame);
+    }, Qt::DirectConnection);
+    connect(player, &Player::Failing, this, [this] { abort = true; }, Qt::DirectConnection);
+    connect(player, &Player::Error, this, &Decoder::Error, Qt::DirectConnection);
+
+    downloader = new Downloader(this, &file);
+    downloader->moveToThread(downloader);
+    downloader->start(QThread::InheritPriority);
+    QMetaObject::invokeMethod(downloader, &Downloader::CreateManager, Qt::QueuedConnection);
+
+    start(QThread::TimeCriticalPriority);
+}
+
+Decoder::~Decoder()
+{
+    Stop(true);
+    downloader->quit();
+    downloader->wait();
+    delete downloader;
+    delete player;
+    delete reader;
+    delete audioGraph;
+    delete videoGraph;
+    delete overlay;
+    delete silence;
+    av_packet_free(&packet);
+    av_frame_free(&videoFrame);
+    av_frame_free(&audioFrame);
+}
+
+// ---- operations (GUI thread) ----
+
+int Decoder::Prepare(const QString &dir, const QString &pathPrefix, const OverlaySet &set)
+{
+    folder.setPath(dir);
+    downloader->SetPathPrefix(pathPrefix);
+    return overlay->Set(set);
+}
+
+void Decoder::Open(const MediaItem &item)
+{
+    pendingOpens += 1;
+    int resume = 0;
+    if (CONFIG && CONFIG->pcont) {
+        QSqlQuery query;
+        query.prepare("SELECT num FROM metas WHERE id=? AND key=0");
+        query.addBindValue(item.id);
+        if (query.exec() && query.next())
+            resume = query.value(0).toInt();
+    }
+    QMetaObject::invokeMethod(this, [this, item, resume] {
+        openRoutine(item, resume);
+        pendingOpens -= 1;
+    }, Qt::QueuedConnection);
+}
+
+bool Decoder::SetPlaying(int p)
+{
+    if (abort || (!player->Running() && p == 0))
+        return false;
+    const bool on = p == -1 ? !player->Playing() : p != 0;
+    player->SetPlaying(on);
+    return on;
+}
+
+void Decoder::Seek(int seconds, int flags)
+{
+    if (seekPending || !opened)
+        return;
+    seekTarget = seconds;
+    if (seconds > downloadedSeconds)
+        return;
+    seekFlags = flags;
+    seekPending = true;
+    player->Clear();
+}
+
+void Decoder::SetRate(double r)
+{
+    rate = r;
+    rateChanged = true;
+}
+
+void Decoder::SetGain(double g)
+{
+    gain = g;
+    gainChanged = true;
+}
+
+void Decoder::SetSize(QSize s)
+{
+    videoWidth = s.width();
+    videoHeight = s.height();
+    sizeChanged = true;
+}
+
+void Decoder::Stop(bool wait)
+{
+    abort = true;
+    player->Stop();
+    if (wait && isRunning()) {
+        quit();
+        QThread::wait();
+    }
+}
+
+void Decoder::UpdateProgress()
+{
+    reader->UpdateProgress();
+}
+
+bool Decoder::DropFrame(double n, double rate, int queued, bool skip)
+{
+    if (n <= 0)
+        return false;
+    return std::fmod(n + 1, rate) >= 1 || (queued <= QUEUE_LOW && !skip);
+}
+
+// ---- open routine (Decoder thread) ----
+
+void Decoder::openRoutine(const MediaItem &item, int resume)
+{
+    try {
+        resetForOpen();
+        openFile(item);
+        startFetch(item);
+        if (abort)
+            throw EX(0);
+        openDemuxer();
+        openStreams();
+        if (abort)
+            throw EX(0);
+        opened = true;
+        emit Started(item.row, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
+        reader->RefreshIndex(progressStream(), duration);
+        applyResume(resume);
+        demuxLoop();
+    } catch (const EX &ex) {
+        if (!abort && ex.code != 0)
+            emit Error(ex.code, ex.value, ex.message);
+    }
+    closeMedia();
+}
+
+void Decoder::resetForOpen()
+{
+    seekPending = false;
+    afterSeek = false;
+    skipping = false;
+    abort = false;
+    videoFrames = 0;
+    reader->Reset();
+    overlay->Restart();
+    silence->Restart();
+    downloadedSeconds = -1;
+    lastPlayingSecond = -1;
+    duration = -1;
+    emit Playing(-1, false);
+}
+
+void Decoder::openFile(const MediaItem &item)
+{
+    const bool low = item.useLow(CONFIG && CONFIG->vlow);
+    mediaSize = item.size[low ? 1 : 0];
+    const QString name = QString::fromLatin1(item.id.toHex()) + (low ? "L" : "");
+    QMutexLocker lock(&downloader->fileLock);
+    file.setFileName(folder.filePath(name + ".lumo"));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        throw EX(11, file.error());
+}
+
+void Decoder::startFetch(const MediaItem &item)
+{
+    const bool low = item.useLow(CONFIG && CONFIG->vlow);
+    const QString name = QString::fromLatin1(item.id.toHex()) + (low ? "L" : "");
+    if (downloader->Start(name, mediaSize, item.cdn[low ? 1 : 0]))
+        return;
+    while (!downloader->DataReady()) {
+        if (abort || downloader->ErrorCode() != 0)
+            throw EX(downloader->ErrorCode(), file.error());
+        emit Loading(0, downloader->Message());
+        QThread::msleep(POLL_MS);
+    }
+}
+
+void Decoder::openDemuxer()
+{
+    format = avformat_alloc_context();
+    if (!format)
+        throw EX(600);
+    format->pb = reader->Create();
+    int r = avformat_open_input(&format, nullptr, nullptr, nullptr);
+    reader->Rethrow();
+    if (r < 0)
+        throw EX(602, r);
+    demuxerOpen = true;
+    r = avformat_find_stream_info(format, nullptr);
+    reader->Rethrow();
+    if (r < 0)
+        throw EX(603, r);
+    duration = format->duration == AV_NOPTS_VALUE ? 0 : int(format->duration / AV_TIME_BASE);
+}
+
+void Decoder::openStreams()
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (abort)
+            throw EX(0);
+        AVStream *stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            openVideo(stream);
+        else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            openAudio(stream);
+    }
+    if (videoCodec && !audioCodec)
+        startSilence();
+}
+
+// A later video stream replaces an earlier one.
+void Decoder::openVideo(AVStream *stream)
+{
+    videoGraph->Free();
+    avcodec_free_context(&videoCodec);
+    videoStream = nullptr;
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX(610);
+    videoCodec = avcodec_alloc_context3(codec);
+    if (!videoCodec)
+        throw EX(611);
+    int r = avcodec_parameters_to_context(videoCodec, stream->codecpar);
+    if (r < 0)
+        throw EX(612, r);
+    videoCodec->pkt_timebase = stream->time_base;
+    videoCodec->thread_count = VIDEO_THREADS;
+    videoCodec->thread_type = FF_THREAD_FRAME;
+    r = avcodec_open2(videoCodec, codec, nullptr);
+    if (r < 0)
+        throw EX(613, r);
+    videoStream = stream;
+    videoGraph->Build(videoCodec, stream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
+                      CONFIG && CONFIG->vgpu, CONFIG ? CONFIG->vquality : 1);
+}
+
+// A later audio stream replaces an earlier one (the Player restarts with it).
+void Decoder::openAudio(AVStream *stream)
+{
+    if (audioCodec)
+        player->Stop();
+    audioGraph->Free();
+    avcodec_free_context(&audioCodec);
+    audioStream = nullptr;
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX(640);
+    audioCodec = avcodec_alloc_context3(codec);
+    if (!audioCodec)
+        throw EX(641);
+    int r = avcodec_parameters_to_context(audioCodec, stream->codecpar);
+    if (r < 0)
+        throw EX(642, r);
+    audioCodec->pkt_timebase = stream->time_base;
+    audioCodec->thread_count = AUDIO_THREADS;
+    r = avcodec_open2(audioCodec, codec, nullptr);
+    if (r < 0)
+        throw EX(643, r);
+    audioStream = stream;
+    const AudioChoice choice = AudioChoice::Choose(audioCodec->ch_layout.nb_channels);
+    audioGraph->Build(audioCodec, stream->time_base, rate, gain, choice);
+    player->Start(choice.device, choice.format);
+}
+
+void Decoder::startSilence()
+{
+    const AudioChoice choice = AudioChoice::Choose(1);
+    silence->Setup(choice);
+    player->Start(choice.device, choice.format);
+}
+
+void Decoder::applyResume(int resume)
+{
+    if (resume < downloadedSeconds && duration - resume > RESUME_TAIL_SECONDS) {
+        seekTarget = resume;
+        if (resume != 0)
+            seekPending = true;
+    }
+}
+
+void Decoder::closeMedia()
+{
+    player->Stop();
+    downloader->Abort();
+    {
+        QMutexLocker lock(&downloader->fileLock);
+        file.close();
+    }
+    audioStream = nullptr;
+    videoStream = nullptr;
+    opened = false;
+    avcodec_free_context(&audioCodec);
+    audioGraph->Free();
+    avcodec_free_context(&videoCodec);
+    videoGraph->Free();
+    silence->Clear();
+    closeDemuxer();
+}
+
+// The demuxer never owns the I/O context: it is closed first, then the
+// reader frees its buffer and context.
+void Decoder::closeDemuxer()
+{
+    if (format) {
+        if (demuxerOpen) {
+            avformat_close_input(&format);
+        } else {
+            format->pb = nullptr;
+            avformat_free_context(format);
+            format = nullptr;
+        }
+    }
+    demuxerOpen = false;
+    reader->Free();
+}
+
+AVStream *Decoder::progressStream() const
+{
+    return audioStream ? audioStream : videoStream;
+}
+
+// ---- demux loop (Decoder thread) ----
+
+void Decoder::demuxLoop()
+{
+    while (!abort) {
+        if (seekPending)
+            doSeek();
+        applyChanges();
+        reader->RefreshIndex(progressStream(), duration);
+        av_packet_unref(packet);
+        const int r = av_read_frame(format, packet);
+        reader->Rethrow();
+        if (r < 0) {
+            if (abort)
+                return;
+            // A seek interrupted a wait for data: whatever FFmpeg made of the
+            // interrupted read, the pending seek comes next.
+            if (reader->TakeInterrupted() || r == AVERROR(EAGAIN))
+                continue;
+            if (r != AVERROR_EOF)
+                throw EX(706, r);
+            atEnd();
+            continue;
+        }
+        if (audioStream && packet->stream_index == audioStream->index)
+            audioPacket();
+        else if (videoStream && packet->stream_index == videoStream->index)
+            videoPacket();
+    }
+}
+
+void Decoder::doSeek()
+{
+    AVStream *stream = videoCodec ? videoStream : audioStream;
+    if (stream) {
+        const AVRational tb = stream->time_base;
+        int64_t ts = tb.num ? int64_t(tb.den) * seekTarget / tb.num : 0;
+        if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            ts = qMin<int64_t>(ts, stream->duration);
+        ts = qMax<int64_t>(ts, 0);
+        reader->Rearm();
+        if (!videoCodec) {
+            av_seek_frame(format, stream->index, ts, AVSEEK_FLAG_ANY);
+        } else {
+            av_seek_frame(format, stream->index, ts, seekFlags);
+            avcodec_flush_buffers(videoCodec);
+            player->Clear();
+            skipping = true;
+            player->SetSkip();
+        }
+        reader->Rethrow();
+        reader->TakeInterrupted();
+        if (audioCodec)
+            avcodec_flush_buffers(audioCodec);
+        avformat_flush(format);
+        avio_flush(format->pb);
+        reader->Rearm();
+    }
+    videoFrames = 0;
+    silence->Restart();
+    seekPending = false;
+    afterSeek = true;
+}
+
+void Decoder::applyChanges()
+{
+    if (videoGraph->Built() && !(CONFIG && CONFIG->vgpu) && sizeChanged.exchange(false))
+        videoGraph->SetSize(QSize(videoWidth, videoHeight));
+    const bool newRate = rateChanged.exchange(false);
+    const bool newGain = gainChanged.exchange(false);
+    if (!audioGraph->Built())
+        return;
+    if (newRate)
+        audioGraph->SetTempo(rate);
+    if (newGain)
+        audioGraph->SetVolume(gain);
+}
+
+// End of file: the frames still inside the decoders are played, then the
+// media stands paused at its start.
+void Decoder::atEnd()
+{
+    drain();
+    player->DrainWait();
+    emit Playing(-2, false);
+    if (!abort && player->Running())
+        player->SetPlaying(false);
+    if (!seekPending && opened) {
+        seekTarget = 0;
+        if (downloadedSeconds >= 0) {
+            seekFlags = 0;
+            seekPending = true;
+            player->Clear();
+        }
+    }
+    waitForSeek();
+}
+
+// Nothing more to read: sleep until a seek or the end of the media.
+void Decoder::waitForSeek()
+{
+    while (!abort && !seekPending)
+        QThread::msleep(POLL_MS);
+}
+
+void Decoder::drain()
+{
+    if (audioCodec)
+        decode(audioCodec, nullptr, audioFrame, [this](AVFrame *f) { audioFrameReady(f); });
+    if (videoCodec)
+        decode(videoCodec, nullptr, videoFrame, [this](AVFrame *f) { videoFrameReady(f); });
+}
+
+void Decoder::audioPacket()
+{
+    if (decode(audioCodec, packet, audioFrame, [this](AVFrame *f) { audioFrameReady(f); }))
+        reportSecond(packet, audioStream->time_base);
+}
+
+void Decoder::videoPacket()
+{
+    if (decode(videoCodec, packet, videoFrame, [this](AVFrame *f) { videoFrameReady(f); }) && !audioStream)
+        reportSecond(packet, videoStream->time_base);
+}
+
+void Decoder::reportSecond(const AVPacket *pkt, AVRational timeBase)
+{
+    if (pkt->pts == AV_NOPTS_VALUE || timeBase.den == 0)
+        return;
+    const int second = int(int64_t(timeBase.num) * pkt->pts / timeBase.den);
+    if (second == lastPlayingSecond)
+        return;
+    lastPlayingSecond = second;
+    emit Playing(second, afterSeek);
+    afterSeek = false;
+}
+
+void Decoder::audioFrameReady(AVFrame *frame)
+{
+    if (!audioGraph->Feed(frame))
+        return;
+    while (AVFrame *out = audioGraph->Pull())
+        player->Push(out);
+}
+
+void Decoder::videoFrameReady(AVFrame *frame)
+{
+    const QList<AVFrame *> fill = silence->Before(frame, videoStream->time_base, rate);
+    for (AVFrame *f : fill)
+        player->Push(f);
+    const double n = videoFrames;
+    videoFrames += 1;
+    if (DropFrame(n, rate, player->Count(), skipping))
+        return;
+    videoGraph->Feed(frame, *overlay);
+    while (AVFrame *out = videoGraph->Pull())
+        player->Push(out);
+}
