@@ -1,0 +1,259 @@
+#include "DevConnection.h"
+
+#include "DevRouter.h"
+#include "DevState.h"
+
+#include <QDateTime>
+#include <QSslSocket>
+#include <QUrl>
+
+namespace {
+
+constexpr int kThrottleTickMs = 50;             // a throttled body is written in slices this far apart
+constexpr int kMaxHead = 64 * 1024;             // a request head larger than this is refused
+constexpr qint64 kMaxBody = 64 * 1024 * 1024;   // the service takes no body larger than this
+constexpr char kTlsHandshake = 0x16;            // first byte of a TLS ClientHello record
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+DevConnection::DevConnection(qintptr descriptor, DevState *state, const QSslConfiguration &tls,
+                             QObject *parent)
+    : QObject(parent), socket(new QSslSocket(this)), state(state), tls(tls)
+{
+    socket->setSocketDescriptor(descriptor);
+    connect(socket, &QSslSocket::readyRead, this, &DevConnection::onReadyRead);
+    connect(socket, &QSslSocket::disconnected, this, [this] {
+        if (phase == Phase::Closed)
+            deleteLater();   // a graceful close has flushed its bytes
+        else
+            close(true);
+    });
+    connect(socket, &QSslSocket::bytesWritten, this, [this] {
+        if (phase == Phase::Replying && !pacer.isActive())
+            pump();
+    });
+    idle.setSingleShot(true);
+    idle.setInterval(state->idleTimeout());
+    connect(&idle, &QTimer::timeout, this, [this] {
+        if (phase != Phase::Replying)
+            close(true);
+    });
+    pacer.setInterval(kThrottleTickMs);
+    connect(&pacer, &QTimer::timeout, this, &DevConnection::pump);
+    idle.start();
+}
+
+void DevConnection::onReadyRead()
+{
+    if (phase == Phase::FirstByte && !startTlsWhenAsked())
+        return;
+    if (phase == Phase::Closed)
+        return;
+    buffer += socket->readAll();
+    idle.start();
+    parse();
+}
+
+// Returns true when the bytes may be read as HTTP now.
+bool DevConnection::startTlsWhenAsked()
+{
+    const QByteArray first = socket->peek(1);
+    if (first.isEmpty())
+        return false;
+    phase = Phase::Head;
+    if (first.at(0) != kTlsHandshake)
+        return true;
+    if (tls.isNull() || tls.localCertificate().isNull()) {
+        close(true);
+        return false;
+    }
+    request.tls = true;
+    socket->setSslConfiguration(tls);
+    socket->startServerEncryption();
+    return false;   // readyRead comes again with the decrypted request
+}
+
+void DevConnection::parse()
+{
+    while (phase == Phase::Head || phase == Phase::Body) {
+        if (phase == Phase::Head) {
+            const int end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) {
+                if (buffer.size() > kMaxHead)
+                    close(true);
+                return;
+            }
+            if (!parseHead(end))
+                return;
+            buffer.remove(0, end + 4);
+            phase = Phase::Body;
+        }
+        if (buffer.size() < bodyLength)
+            return;
+        request.body = buffer.left(int(bodyLength));
+        buffer.remove(0, int(bodyLength));
+        finishRequest();
+    }
+}
+
+bool DevConnection::parseHead(int headEnd)
+{
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    const bool tlsRequest = request.tls;
+    request = DevRequest();
+    request.tls = tlsRequest;
+    if (first.size() != 3 || !first.at(2).startsWith("HTTP/1.")) {
+        close(true);
+        return false;
+    }
+    request.method = first.at(0);
+    const QUrl url(QString::fromLatin1(first.at(1)), QUrl::StrictMode);
+    const int mark = first.at(1).indexOf('?');
+    request.rawPath = mark < 0 ? first.at(1) : first.at(1).left(mark);
+    request.path = url.path(QUrl::FullyDecoded);
+    request.query = QUrlQuery(url);
+    keepAlive = first.at(2) == "HTTP/1.1";
+    bodyLength = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+            bodyLength = value.toLongLong();
+        else if (name.compare("Connection", Qt::CaseInsensitive) == 0)
+            keepAlive = value.compare("close", Qt::CaseInsensitive) != 0
+                && (keepAlive || value.compare("keep-alive", Qt::CaseInsensitive) == 0);
+    }
+    const QByteArray host = request.header("Host").toLower();
+    const int colon = host.lastIndexOf(':');
+    const bool hasPort = colon > 0 && !host.endsWith(']');
+    request.host = QString::fromLatin1(hasPort ? host.left(colon) : host);
+    request.hostPort = hasPort ? host.mid(colon + 1).toInt() : 0;
+    request.receivedMs = QDateTime::currentMSecsSinceEpoch();
+    if (bodyLength < 0 || bodyLength > kMaxBody
+        || !request.header("Transfer-Encoding").isEmpty()) {
+        reply(DevResponse::make(413, "bodies need a Content-Length below 64 MiB\n"));
+        keepAlive = false;
+        return false;
+    }
+    return true;
+}
+
+void DevConnection::finishRequest()
+{
+    phase = Phase::Replying;
+    state->record(request);
+    emit received(request);
+    fault = DevFault();
+    const bool faulted = state->takeFault(request, &fault);
+    if (faulted && fault.refuse) {
+        close(true);
+        return;
+    }
+    const DevResponse response = faulted && fault.status
+        ? DevResponse::make(fault.status, {})
+        : DevRouter::route(request, *state);
+    if (fault.delayMs > 0)
+        QTimer::singleShot(fault.delayMs, this, [this, response] { reply(response); });
+    else
+        reply(response);
+}
+
+void DevConnection::reply(const DevResponse &response)
+{
+    if (phase == Phase::Closed)
+        return;
+    phase = Phase::Replying;
+    writeHead(response);
+    pending = request.method == "HEAD" ? QByteArray() : response.body;
+    written = 0;
+    if (fault.rate > 0)
+        pacer.start();
+    pump();
+}
+
+void DevConnection::writeHead(const DevResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+        + reason(response.status) + "\r\n";
+    for (const auto &h : response.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+    socket->write(head);
+}
+
+// Writes the next part of the body: everything at once, or one slice per
+// tick when throttled; stops at the cut point and ends the connection there.
+void DevConnection::pump()
+{
+    if (phase != Phase::Replying)
+        return;
+    qint64 n = pending.size();
+    if (fault.rate > 0)
+        n = qMin(n, qMax<qint64>(1, fault.rate * kThrottleTickMs / 1000));
+    if (fault.cutAfter >= 0)
+        n = qMin(n, fault.cutAfter - written);
+    if (n > 0) {
+        socket->write(pending.constData(), n);
+        pending.remove(0, int(n));
+        written += n;
+    }
+    if (fault.cutAfter >= 0 && written >= fault.cutAfter && !pending.isEmpty()) {
+        pacer.stop();
+        close(false);   // flushes what was written, then ends the connection
+        return;
+    }
+    if (pending.isEmpty())
+        endReply();
+}
+
+void DevConnection::endReply()
+{
+    pacer.stop();
+    if (!keepAlive) {
+        close(false);
+        return;
+    }
+    phase = Phase::Head;
+    idle.start();
+    if (!buffer.isEmpty())
+        QTimer::singleShot(0, this, &DevConnection::parse);
+}
+
+void DevConnection::close(bool abort)
+{
+    if (phase == Phase::Closed)
+        return;
+    phase = Phase::Closed;
+    pacer.stop();
+    idle.stop();
+    if (abort)
+        socket->abort();
+    else
+        socket->disconnectFromHost();   // writes what is pending first, then disconnected
+    if (abort || socket->state() == QAbstractSocket::UnconnectedState)
+        deleteLater();
+    else
+        QTimer::singleShot(idle.interval(), this, &QObject::deleteLater);   // a peer that never lets go
+}

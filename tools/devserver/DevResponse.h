@@ -1,0 +1,24 @@
+#pragma once
+// One reply of the local course service before faults are applied.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
+struct DevResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;   // besides Content-Length and Connection
+    QByteArray body;
+
+    static DevResponse make(int status, const QByteArray &body = {},
+                            const QByteArray &type = "text/plain; charset=utf-8")
+    {
+        DevResponse r;
+        r.status = status;
+        r.body = body;
+        if (!type.isEmpty())
+            r.headers.append({"Content-Type", type});
+        return r;
+    }
+};
