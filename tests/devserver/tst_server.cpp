@@ -119,29 +119,35 @@ private slots:
         QCOMPARE(trusting.get(QUrl(QStringLiteral("https://%1/a.kvpkg").arg(server.hostPort()))).status, 404);
     }
 
+    // The error column pins what Qt's network layer makes of each status, as
+    // the player's fetchers see it: a 3xx arrives without an error.
     void faultStatuses_data()
     {
         QTest::addColumn<QString>("spec");
         QTest::addColumn<int>("host");
         QTest::addColumn<int>("status");
-        QTest::newRow("redirect naming server 3") << "host=dl4.localhost;status=303" << 4 << 303;
-        QTest::newRow("bad request") << "host=dl4.*;status=400" << 4 << 400;
-        QTest::newRow("not found by path") << "path=*.lumo;status=404" << 9 << 404;
-        QTest::newRow("restart from zero") << "host=dl*;status=500" << 2 << 500;
-        QTest::newRow("every server gone") << "status=580" << 0 << 580;
-        QTest::newRow("581") << "host=dl1?.localhost;status=581" << 13 << 581;
-        QTest::newRow("582") << "method=GET;status=582" << 3 << 582;
+        QTest::addColumn<QNetworkReply::NetworkError>("error");
+        QTest::newRow("redirect naming server 2") << "host=dl4.localhost;status=302" << 4 << 302 << QNetworkReply::NoError;
+        QTest::newRow("redirect naming server 3") << "host=dl4.*;status=303" << 4 << 303 << QNetworkReply::NoError;
+        QTest::newRow("bad request") << "host=dl4.*;status=400" << 4 << 400 << QNetworkReply::ProtocolInvalidOperationError;
+        QTest::newRow("not found by path") << "path=*.lumo;status=404" << 9 << 404 << QNetworkReply::ContentNotFoundError;
+        QTest::newRow("restart from zero") << "host=dl*;status=500" << 2 << 500 << QNetworkReply::InternalServerError;
+        QTest::newRow("every server gone") << "status=580" << 0 << 580 << QNetworkReply::UnknownServerError;
+        QTest::newRow("581") << "host=dl1?.localhost;status=581" << 13 << 581 << QNetworkReply::UnknownServerError;
+        QTest::newRow("582") << "method=GET;status=582" << 3 << 582 << QNetworkReply::UnknownServerError;
     }
     void faultStatuses()
     {
         QFETCH(QString, spec);
         QFETCH(int, host);
         QFETCH(int, status);
-        QString error;
-        QVERIFY2(server.addFault(spec, &error), qPrintable(error));
+        QFETCH(QNetworkReply::NetworkError, error);
+        QString why;
+        QVERIFY2(server.addFault(spec, &why), qPrintable(why));
         DevClient client;
         const DevClient::Result r = client.get(media(host, 0));
         QCOMPARE(r.status, status);
+        QCOMPARE(r.error, error);
         QVERIFY(r.body.size() < 100);   // a fault replaces the file
         QCOMPARE(server.requests().size(), 1);
     }
