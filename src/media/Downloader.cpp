@@ -103,7 +103,7 @@ void Downloader::checkFreeSpace(qint64 expected, qint64 held) const
     const QStorageInfo volume(QFileInfo(*file).absolutePath());
     const qint64 shortfall = (expected - held) - volume.bytesAvailable();
     if (volume.isValid() && shortfall > 0)
-        throw EX(14, int(shortfall / MIB), volume.rootPath() + QChar(0x200E));
+        throw EX(14, int(qMin<qint64>(shortfall / MIB, INT_MAX)), volume.rootPath() + QChar(0x200E));
 }
 
 void Downloader::Request()
@@ -172,7 +172,8 @@ void Downloader::onData(QNetworkReply *r)
         return;
     }
     dataReady = true;
-    decoder->UpdateProgress();
+    if (decoder)
+        decoder->UpdateProgress();
 }
 
 void Downloader::onFinished(QNetworkReply *r, const QString &host, int listIndex, int listSize,

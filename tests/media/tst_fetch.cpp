@@ -1,0 +1,316 @@
+// The streaming fetch against the local CDN: the request address and query,
+// the host order, the answers that drop servers, restart or end the fetch,
+// the retry pause and its message, the clean early end, the complete file,
+// 64-bit offsets, and byte-exact files after injected faults.
+
+#include "media/Downloader.h"
+#include "media/EX.h"
+#include "shell/Hosts.h"
+#include "support/TestEnv.h"
+
+#include "DevServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+const QString LID = "0123456789abcdef01234567";
+const QString SEG = "0123456789abcdef0123456789abcdef";
+const QString CID = "76543210fedcba9876543210";
+const QString NAME = "aabbccddeeff001122334455";
+// Served file: several reads of the network layer, small enough to be quick.
+constexpr int FILE_SIZE = 400000;
+// The fetch is given this long to finish a run against the loopback server.
+constexpr int FETCH_TIMEOUT_MS = 20000;
+
+QByteArray pattern(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char((i * 13 + i / 509) % 251);
+    return b;
+}
+
+QString cdnPath()
+{
+    return "/" + LID + "/" + SEG + "/" + CID + "/" + NAME + ".lumo";
+}
+} // namespace
+
+class TestFetch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    DevServer server;
+    QByteArray served = pattern(FILE_SIZE);
+    QFile file;
+    Downloader *fetch = nullptr;
+
+    // Opens the media file with the given bytes already held.
+    void hold(const QByteArray &bytes)
+    {
+        file.close();
+        file.setFileName(dir.filePath(NAME + ".lumo"));
+        QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+
+    QByteArray fileBytes()
+    {
+        QMutexLocker lock(&fetch->fileLock);
+        file.seek(0);
+        return file.readAll();
+    }
+
+    QList<DevRequest> cdnRequests() const { return server.requests("dl*"); }
+
+    void fault(const QString &spec)
+    {
+        QString error;
+        QVERIFY2(server.addFault(spec, &error), qPrintable(error));
+    }
+
+    // Waits until the run ended: the file is complete or an error ended it.
+    bool finished(qint64 size)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < FETCH_TIMEOUT_MS) {
+            if (fetch->Offset() >= size || fetch->ErrorCode() != 0)
+                return true;
+            QTest::qWait(20);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QString error;
+        QVERIFY2(server.start(0, &error), qPrintable(error));
+        Hosts::set("localhost", server.hostPort(), "localhost");
+        server.state().putCdnFile(cdnPath(), served);
+        fetch = new Downloader(nullptr, &file);
+        fetch->moveToThread(fetch);
+        fetch->start();
+        QMetaObject::invokeMethod(fetch, &Downloader::CreateManager, Qt::QueuedConnection);
+        fetch->SetPathPrefix("." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/");
+    }
+
+    void cleanupTestCase()
+    {
+        fetch->Abort();
+        fetch->quit();
+        fetch->wait();
+        delete fetch;
+    }
+
+    void init()
+    {
+        server.clearFaults();
+        server.clearRequests();
+    }
+
+    // Requests already on the wire when a run is aborted still reach the
+    // server: let them land before the next test clears the records.
+    void cleanup()
+    {
+        fetch->Abort();
+        QTest::qWait(150);
+    }
+
+    void partialFileResumesAtItsLength()
+    {
+        hold(served.left(1000));
+        QVERIFY(fetch->Start(NAME, FILE_SIZE, 1));
+        QVERIFY(fetch->DataReady());
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 0);
+        const QList<DevRequest> requests = cdnRequests();
+        QCOMPARE(requests.size(), 1);
+        const DevRequest &first = requests.first();
+        QCOMPARE(first.path, cdnPath());
+        QCOMPARE(first.query.toString(), QString("bytes=1000&r=0&f=3&v=32"));
+        QVERIFY(first.host == "dl0.localhost" || first.host == "dl1.localhost");
+        QCOMPARE(fileBytes(), served);
+    }
+
+    void completeFileMakesNoRequest()
+    {
+        hold(served);
+        QVERIFY(fetch->Start(NAME, FILE_SIZE, 1));
+        QTest::qWait(300);
+        QVERIFY(cdnRequests().isEmpty());
+        QCOMPARE(fetch->RequestCount(), 0);
+    }
+
+    void emptyFileMakesTheDecoderWait()
+    {
+        hold({});
+        QVERIFY(!fetch->Start(NAME, FILE_SIZE, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(fetch->DataReady(), FETCH_TIMEOUT_MS);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fileBytes(), served);
+    }
+
+    // Every request is refused (404) so that the run walks through the hosts.
+    void hostOrder_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QList<QStringList>>("orders");
+        QTest::newRow("mask 0: server 0") << 0 << QList<QStringList>{{"dl0", "dl1", "dl0", "dl1"}};
+        QTest::newRow("server 3 alone") << (1 << 3) << QList<QStringList>{{"dl6", "dl7", "dl6", "dl7"}};
+        QTest::newRow("servers 3 and 5")
+            << ((1 << 3) | (1 << 5))
+            << QList<QStringList>{{"dl6", "dl10", "dl7", "dl11"}, {"dl10", "dl6", "dl11", "dl7"}};
+    }
+    void hostOrder()
+    {
+        QFETCH(int, mask);
+        QFETCH(QList<QStringList>, orders);
+        fault("host=dl*;status=404");
+        hold(served.left(10));
+        fetch->Start(NAME, FILE_SIZE, mask);
+        QTRY_VERIFY_WITH_TIMEOUT(cdnRequests().size() >= 4, FETCH_TIMEOUT_MS);
+        fetch->Abort();
+        QStringList hosts;
+        for (const DevRequest &r : cdnRequests().mid(0, 4)) {
+            hosts << r.host.section('.', 0, 0);
+            QCOMPARE(r.query.queryItemValue("r").toInt(), hosts.size() - 1);
+        }
+        QVERIFY2(orders.contains(hosts), qPrintable(hosts.join(' ')));
+    }
+
+    void redirectsFromEveryServerEndIn580()
+    {
+        fault("host=dl*;status=302");
+        hold(served.left(10));
+        fetch->Start(NAME, FILE_SIZE, (1 << 2) | (1 << 4) | (1 << 7));
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 580);
+        QCOMPARE(cdnRequests().size(), 3);   // each server asked once, then dropped
+    }
+
+    void status500RestartsFromByteZero()
+    {
+        fault("host=dl*;status=500;times=1");
+        hold(served.left(5000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 0);
+        const QList<DevRequest> requests = cdnRequests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].query.queryItemValue("bytes"), QString("5000"));
+        QCOMPARE(requests[1].query.queryItemValue("bytes"), QString("0"));
+        QCOMPARE(requests[1].query.queryItemValue("r"), QString("1"));
+        QCOMPARE(fileBytes(), served);
+    }
+
+    void statusAbove500EndsWithIt_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("580") << 580;
+        QTest::newRow("581") << 581;
+        QTest::newRow("503") << 503;
+    }
+    void statusAbove500EndsWithIt()
+    {
+        QFETCH(int, status);
+        fault(QString("host=dl*;status=%1").arg(status));
+        hold(served.left(10));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), status);
+        QTest::qWait(200);
+        QCOMPARE(cdnRequests().size(), 1);
+        QCOMPARE(fileBytes(), served.left(10));
+    }
+
+    // One server: a pass is two requests. The pause grows every two passes;
+    // from the eleventh pass on it exceeds 10 steps and the message shows.
+    void retriesGrowAndShowAMessage()
+    {
+        fault("host=dl*;status=404");
+        hold(served.left(10));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!fetch->Message().isEmpty(), FETCH_TIMEOUT_MS);
+        const QList<DevRequest> requests = cdnRequests();
+        QVERIFY2(requests.size() >= 10, qPrintable(QString::number(requests.size())));
+        QCOMPARE(fetch->Message(), QString("Error %1 while downloading from http://dl%2")
+                                       .arg(int(QNetworkReply::ContentNotFoundError))
+                                       .arg(requests[9].cdnHost()));
+        // requests 8 and 9 are 10 steps of 50 ms apart (5 passes done)
+        QVERIFY(requests[9].receivedMs - requests[8].receivedMs >= 450);
+        QCOMPARE(fetch->ErrorCode(), 0);
+    }
+
+    // A reply that ends cleanly before the file is complete: the fetch goes on
+    // from the new offset instead of stalling.
+    void cleanEarlyEndContinues()
+    {
+        server.state().putCdnFile(cdnPath(), served.left(FILE_SIZE / 2));
+        hold({});
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fetch->Offset(), qint64(FILE_SIZE / 2), FETCH_TIMEOUT_MS);
+        server.state().putCdnFile(cdnPath(), served);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 0);
+        QCOMPARE(fileBytes(), served);
+        QCOMPARE(cdnRequests().last().query.queryItemValue("bytes"), QString::number(FILE_SIZE / 2));
+    }
+
+    void offsetsBeyond2GiB()
+    {
+        const qint64 held = 5LL * 512 * 1024 * 1024;   // 2.5 GiB, sparse
+        hold({});
+        {
+            QMutexLocker lock(&fetch->fileLock);
+            if (!file.resize(held))
+                QSKIP("the temporary folder cannot hold a sparse 2.5 GiB file");
+        }
+        QVERIFY(fetch->Start(NAME, held + FILE_SIZE, 1));
+        QCOMPARE(fetch->Offset(), held);
+        QTRY_VERIFY_WITH_TIMEOUT(!cdnRequests().isEmpty(), FETCH_TIMEOUT_MS);
+        QCOMPARE(cdnRequests().first().query.queryItemValue("bytes"), QString::number(held));
+        fetch->Abort();
+        QCOMPARE(file.size(), held);
+        file.resize(0);
+    }
+
+    void notEnoughSpaceFailsBeforeAnyRequest()
+    {
+        hold({});
+        const qint64 huge = 1LL << 60;
+        try {
+            fetch->Start(NAME, huge, 1);
+            QFAIL("no EX 14");
+        } catch (const EX &ex) {
+            QCOMPARE(ex.code, 14);
+            QVERIFY(ex.value > 0);
+            QVERIFY(ex.message.endsWith(QChar(0x200E)));
+        }
+        QTest::qWait(100);
+        const QList<DevRequest> requests = cdnRequests();
+        QVERIFY2(requests.isEmpty(), qPrintable(requests.value(0).query.toString()));
+    }
+
+    // Cuts, a 500 and a throttled body: the file ends byte for byte the served one.
+    void byteExactAfterFaults()
+    {
+        fault("host=dl*;cut=70000;times=2");
+        fault("host=dl*;skip=1;status=500;times=1");
+        fault("host=dl*;rate=400000;cut=150000;times=1");
+        hold(served.left(1234));
+        fetch->Start(NAME, FILE_SIZE, (1 << 1) | (1 << 6));
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 0);
+        QCOMPARE(fetch->Offset(), qint64(FILE_SIZE));
+        QVERIFY(fileBytes() == served);
+        QVERIFY(cdnRequests().size() >= 4);
+    }
+};
+
+KV_TEST_MAIN(TestFetch)
+#include "tst_fetch.moc"

@@ -1,0 +1,119 @@
+#include "support/MediaFixtures.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryFile>
+
+namespace {
+// ffmpeg on 2 shared cores makes these files in well under this.
+constexpr int FFMPEG_TIMEOUT_MS = 60000;
+// Size of the corrupt fixture: larger than one probe of the demuxer.
+constexpr int CORRUPT_BYTES = 65536;
+
+QStringList video(int seconds, const char *size = "160x120")
+{
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("testsrc2=size=%1:rate=25:duration=%2").arg(size).arg(seconds)};
+}
+
+QStringList sine(int seconds, int rate = 44100)
+{
+    return {"-f", "lavfi", "-i",
+            QStringLiteral("sine=frequency=440:sample_rate=%1:duration=%2").arg(rate).arg(seconds)};
+}
+
+const QStringList H264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"};
+const QStringList AAC = {"-c:a", "aac", "-ac", "2", "-b:a", "64k"};
+const QStringList FASTSTART = {"-movflags", "+faststart"};
+
+// Arguments (without output) and file suffix of a recipe.
+QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
+{
+    switch (kind) {
+    case MediaFixtures::Mp4:
+        *suffix = ".mp4";
+        return video(seconds) + sine(seconds) + H264 + AAC + FASTSTART + QStringList{"-shortest"};
+    case MediaFixtures::WebM:
+        *suffix = ".webm";
+        return video(seconds) + sine(seconds, 48000)
+            + QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "200k",
+                          "-g", "25", "-c:a", "libopus", "-ac", "2", "-b:a", "48k", "-shortest"};
+    case MediaFixtures::Mp3:
+        *suffix = ".mp3";
+        return sine(seconds) + QStringList{"-c:a", "libmp3lame", "-ac", "2", "-b:a", "64k"};
+    case MediaFixtures::VideoOnly:
+        *suffix = ".mp4";
+        return video(seconds) + H264 + FASTSTART;
+    case MediaFixtures::TwoVideo:
+        *suffix = ".mp4";
+        return video(seconds) + video(seconds, "96x64") + sine(seconds)
+            + QStringList{"-map", "0:v", "-map", "1:v", "-map", "2:a"} + H264 + AAC + FASTSTART
+            + QStringList{"-shortest"};
+    case MediaFixtures::Corrupt:
+        break;
+    }
+    *suffix = ".bin";
+    return {};
+}
+
+bool writeCorrupt(const QString &path)
+{
+    QByteArray bytes(CORRUPT_BYTES, '\0');
+    QRandomGenerator gen(20261215);   // fixed seed: the same bytes on every run
+    for (char &c : bytes)
+        c = char(gen.bounded(256));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+QString MediaFixtures::folder()
+{
+    const QString dir = QDir::tempPath() + "/kv-media-fixtures";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+bool MediaFixtures::ffmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    if (!p.waitForFinished(FFMPEG_TIMEOUT_MS)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+QString MediaFixtures::path(Kind kind, int seconds)
+{
+    QString suffix;
+    const QStringList args = recipe(kind, seconds, &suffix);
+    const QByteArray key = QCryptographicHash::hash(args.join(' ').toUtf8() + QByteArray::number(kind),
+                                                    QCryptographicHash::Sha1)
+                               .toHex()
+                               .left(16);
+    const QString target = folder() + "/" + key + suffix;
+    if (QFile::exists(target))
+        return target;
+    QTemporaryFile temp(folder() + "/making-XXXXXX" + suffix);
+    if (!temp.open())
+        return {};
+    temp.close();
+    const bool made = kind == Corrupt ? writeCorrupt(temp.fileName()) : ffmpeg(args + QStringList{temp.fileName()});
+    if (!made)
+        return {};
+    // Another process may have made it meanwhile: either copy is the same recipe.
+    if (!QFile::rename(temp.fileName(), target) && !QFile::exists(target))
+        return {};
+    return target;
+}
