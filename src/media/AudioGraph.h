@@ -25,7 +25,7 @@ public:
     // Builds the graph for the decoder and stream time base; rate and gain are
     // the Decoder's, the output is the chosen device format. Throws EX 644..659.
     void Build(const AVCodecContext *codec, AVRational timeBase, double rate, double gain,
-               const AudioChoice &out);
+               const AudioChoice &device);
     // Runtime commands; throw EX 704 and 705.
     void SetTempo(double rate);
     void SetVolume(double gain);

@@ -63,5 +63,5 @@ private:
     QByteArray table;
     QList<AVFrame *> images;
     AVFrame *current = nullptr;
-    int periodIndex = -1;
+    qint64 periodIndex = -1;
 };

@@ -24,6 +24,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+class QAudioOutput;
+class QIODevice;
+struct AVFifo;
+
 class Player : public QThread
 {
     Q_OBJECT
@@ -59,6 +63,8 @@ public:
     bool Playing();   // any thread
     // Any thread: bytes written to the device since the last Start.
     qint64 Written() const { return written; }
+    // Any thread: bytes of one device write (a period), 0 before the output opened.
+    int PeriodBytes() const { return period; }
 
 signals:
     // A video frame is due; the receiver owns the frame and frees it.
@@ -72,8 +78,11 @@ protected:
     void run() override;
 
 private:
+    bool openOutput();
+    void closeOutput();
     AVFrame *takeFrame();
-    void playAudio(AVFrame *frame);
+    bool dispatch(AVFrame *frame);
+    bool playAudio(AVFrame *frame);
     bool writePeriods();
     bool deviceFailed() const;
     void fail();
@@ -91,10 +100,10 @@ private:
     std::atomic<qint64> written{0};
 
     // Player thread only, between the start and the end of run.
-    class QAudioOutput *output = nullptr;
-    class QIODevice *io = nullptr;
-    struct AVFifo *fifo = nullptr;
+    QAudioOutput *output = nullptr;
+    QIODevice *io = nullptr;
+    AVFifo *fifo = nullptr;
     quint8 *chunk = nullptr;
-    int period = 0;
+    std::atomic<int> period{0};
     int bytesPerFrame = 0;
 };

@@ -1,0 +1,153 @@
+#include "media/AudioGraph.h"
+
+#include "media/AudioChoice.h"
+#include "media/EX.h"
+#include "shell/Config.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+namespace {
+
+// Digits of the tempo and volume texts: enough for any slider position.
+constexpr int NUMBER_DIGITS = 6;
+
+// The decoder's channel layout mask; a stream without a named layout gets the
+// usual layout of its channel count, so that "ain" can be described.
+quint64 layoutMask(const AVCodecContext *codec)
+{
+    if (codec->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
+        return codec->ch_layout.u.mask;
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, codec->ch_layout.nb_channels);
+    const quint64 mask = layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0;
+    av_channel_layout_uninit(&layout);
+    return mask;
+}
+
+} // namespace
+
+AudioGraph::~AudioGraph()
+{
+    Free();
+}
+
+QString AudioGraph::Number(double v)
+{
+    return QString::number(v, 'g', NUMBER_DIGITS);
+}
+
+double AudioGraph::Volume(double gain)
+{
+    return (CONFIG->aamp + 1) * gain;
+}
+
+void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double rate, double gain,
+                       const AudioChoice &device)
+{
+    Free();
+    graph = avfilter_graph_alloc();
+    if (!graph)
+        throw EX(644);
+    graph->nb_threads = 1;
+
+    in = add("abuffer", "ain",
+             QStringLiteral("sample_rate=%1:sample_fmt=%2:channel_layout=0x%3:time_base=%4/%5")
+                 .arg(codec->sample_rate)
+                 .arg(QString::fromLatin1(av_get_sample_fmt_name(codec->sample_fmt)))
+                 .arg(layoutMask(codec), 0, 16)
+                 .arg(timeBase.num)
+                 .arg(timeBase.den),
+             645, 646);
+    AVFilterContext *tempo = add("atempo", "atempo", QStringLiteral("tempo=") + Number(rate), 647, 648);
+    AVFilterContext *volume =
+        add("volume", "avolume", QStringLiteral("volume=") + Number(Volume(gain)), 649, 650);
+    AVFilterContext *format = add("aformat", "aformat",
+                                  QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
+                                      .arg(device.format.sampleRate())
+                                      .arg(QString::fromLatin1(device.sampleName))
+                                      .arg(device.format.channelCount()),
+                                  651, 652);
+    out = add("abuffersink", "aout", QString(), 653, 654);
+
+    int err;
+    if ((err = avfilter_link(in, 0, tempo, 0)) < 0)
+        throw EX(655, err);
+    if ((err = avfilter_link(tempo, 0, volume, 0)) < 0)
+        throw EX(656, err);
+    if ((err = avfilter_link(volume, 0, format, 0)) < 0)
+        throw EX(657, err);
+    if ((err = avfilter_link(format, 0, out, 0)) < 0)
+        throw EX(658, err);
+    if ((err = avfilter_graph_config(graph, nullptr)) < 0)
+        throw EX(659, err);
+}
+
+AVFilterContext *AudioGraph::add(const char *filter, const char *name, const QString &args,
+                                 int allocCode, int initCode)
+{
+    AVFilterContext *ctx = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
+    if (!ctx)
+        throw EX(allocCode);
+    const QByteArray text = args.toUtf8();
+    const int err = avfilter_init_str(ctx, args.isEmpty() ? nullptr : text.constData());
+    if (err < 0)
+        throw EX(initCode, err);
+    texts << QString::fromLatin1(name) + QLatin1Char('=') + args;
+    return ctx;
+}
+
+void AudioGraph::command(const char *instance, const char *cmd, const QString &value, int code)
+{
+    const int err = avfilter_graph_send_command(graph, instance, cmd, value.toUtf8().constData(),
+                                                nullptr, 0, 0);
+    if (err < 0)
+        throw EX(code, err);
+}
+
+void AudioGraph::SetTempo(double rate)
+{
+    command("atempo", "tempo", Number(rate), 704);
+}
+
+void AudioGraph::SetVolume(double gain)
+{
+    command("avolume", "volume", Number(Volume(gain)), 705);
+}
+
+bool AudioGraph::Feed(AVFrame *frame)
+{
+    return av_buffersrc_add_frame_flags(in, frame,
+                                        AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT)
+        >= 0;
+}
+
+AVFrame *AudioGraph::Pull()
+{
+    AVFrame *frame = av_frame_alloc();
+    if (frame && av_buffersink_get_frame(out, frame) >= 0)
+        return frame;
+    av_frame_free(&frame);
+    return nullptr;
+}
+
+void AudioGraph::Free()
+{
+    avfilter_graph_free(&graph);
+    in = out = nullptr;
+    texts.clear();
+}
+
+QString AudioGraph::InitText(const char *instance) const
+{
+    const QString prefix = QString::fromLatin1(instance) + QLatin1Char('=');
+    for (const QString &t : texts) {
+        if (t.startsWith(prefix))
+            return t.mid(prefix.size());
+    }
+    return QString();
+}

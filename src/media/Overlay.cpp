@@ -1,0 +1,156 @@
+#include "media/Overlay.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+// Limits of the set's period (seconds) and margin (pixels): two-byte values.
+constexpr int PERIOD_MIN = 1;
+constexpr int PERIOD_MAX = 65535;
+constexpr int MARGIN_MAX = 65535;
+constexpr int DEFAULT_PERIOD = 60;
+
+// A fully transparent 16 x 16 WebP picture (lossy with an alpha plane, so it
+// decodes to yuva420p and blends without a conversion).
+const char *const TRANSPARENT_WEBP =
+    "UklGRkgAAABXRUJQVlA4WAoAAAAQAAAADwAADwAAQUxQSAkAAAABBxAREYiI/gcAVlA4IBgAAAAwAQCdASoQABAAB0CWJaQAA3AA/u+5AAA=";
+
+QByteArray strictBase64(const QJsonValue &value)
+{
+    const auto result = QByteArray::fromBase64Encoding(value.toString().toLatin1(),
+                                                       QByteArray::AbortOnBase64DecodingErrors);
+    return result ? *result : QByteArray();
+}
+
+bool sameDescription(const AVFrame *a, const AVFrame *b)
+{
+    return a->width == b->width && a->height == b->height && a->format == b->format;
+}
+
+} // namespace
+
+Overlay::~Overlay()
+{
+    release();
+}
+
+OverlaySet Overlay::Default()
+{
+    OverlaySet set;
+    set.period = DEFAULT_PERIOD;
+    set.margin = 0;
+    set.table = QByteArray(TABLE_SIZE, '\0');
+    set.images = {QByteArray::fromBase64(TRANSPARENT_WEBP)};
+    return set;
+}
+
+OverlaySet Overlay::FromRecord(const QJsonObject &user)
+{
+    if (!user.contains(QLatin1String("overlay")))
+        return Default();
+    const QJsonObject o = user.value(QLatin1String("overlay")).toObject();
+    OverlaySet set;
+    set.period = o.value(QLatin1String("period")).toInt(0);
+    set.margin = o.value(QLatin1String("margin")).toInt(-1);
+    set.table = strictBase64(o.value(QLatin1String("table")));
+    set.images.clear();
+    const QJsonArray images = o.value(QLatin1String("images")).toArray();
+    for (const QJsonValue &v : images)
+        set.images << strictBase64(v);
+    return set;
+}
+
+int Overlay::Set(const OverlaySet &set)
+{
+    release();
+    period = set.period;
+    margin = set.margin;
+    table = set.table;
+    if (period < PERIOD_MIN || period > PERIOD_MAX || margin < 0 || margin > MARGIN_MAX
+        || table.size() != TABLE_SIZE || set.images.isEmpty())
+        return -1;
+    for (const QByteArray &webp : set.images) {
+        AVFrame *frame = decode(webp);
+        if (!frame)
+            return -1;
+        // "voin" is described once by the first image: all must share it.
+        if (!images.isEmpty() && !sameDescription(images.first(), frame)) {
+            av_frame_free(&frame);
+            return -1;
+        }
+        images << frame;
+    }
+    current = images.first();
+    return 0;
+}
+
+AVFrame *Overlay::decode(const QByteArray &webp)
+{
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_WEBP);
+    AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool ok = ctx && packet && frame && !webp.isEmpty();
+    if (ok) {
+        ctx->thread_count = 1;
+        ok = avcodec_open2(ctx, codec, nullptr) >= 0 && av_new_packet(packet, webp.size()) >= 0;
+    }
+    if (ok) {
+        memcpy(packet->data, webp.constData(), webp.size());
+        ok = avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0;
+    }
+    avcodec_free_context(&ctx);
+    av_packet_free(&packet);
+    if (!ok)
+        av_frame_free(&frame);
+    return frame;
+}
+
+void Overlay::release()
+{
+    for (AVFrame *frame : qAsConst(images))
+        av_frame_free(&frame);
+    images.clear();
+    current = nullptr;
+    periodIndex = -1;
+}
+
+QPoint Overlay::Place(quint8 entry, int W, int H, int w, int h, int margin)
+{
+    int x, y;
+    if (entry & 0x01)
+        x = margin;
+    else if (entry & 0x02)
+        x = W - w - margin;
+    else
+        x = (W - w) / 2;
+    if (entry & 0x04)
+        y = margin;
+    else if (entry & 0x08)
+        y = H - h - margin;
+    else
+        y = (H - h) / 2;
+    return QPoint(x, y);
+}
+
+bool Overlay::Next(const AVFrame *frame, AVRational timeBase, QPoint &place)
+{
+    if (images.isEmpty())
+        return false;
+    const qint64 second = timeBase.num * frame->best_effort_timestamp / timeBase.den;
+    const qint64 index = second / period;
+    if (index == periodIndex)
+        return false;
+    periodIndex = index;
+    const quint8 entry = quint8(table.at(int((index % TABLE_SIZE + TABLE_SIZE) % TABLE_SIZE)));
+    const int number = entry >> 4;
+    current = images.value(number < images.size() ? number : 0);
+    place = Place(entry, frame->width, frame->height, current->width, current->height, margin);
+    return true;
+}

@@ -1,0 +1,252 @@
+#include "media/Player.h"
+
+#include <QAudioOutput>
+#include <QMutexLocker>
+
+extern "C" {
+#include <libavutil/fifo.h>
+#include <libavutil/mem.h>
+}
+
+namespace {
+
+// The device buffer holds 1/10 s of sound: a pause silences within 100 ms.
+constexpr int BUFFER_PER_SECOND = 10;
+// Poll for free device space well within one 20 ms period.
+constexpr int FREE_SPACE_POLL_MS = 3;
+// Poll of the drain wait at the end of a media.
+constexpr int DRAIN_POLL_MS = 50;
+// Period used when the device reports none: 1/50 s, the usual server period.
+constexpr int FALLBACK_PERIODS_PER_SECOND = 50;
+
+} // namespace
+
+Player::Player(QObject *parent) : QThread(parent)
+{
+}
+
+Player::~Player()
+{
+    Stop();
+    wait();
+}
+
+void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFormat)
+{
+    wait();   // the previous media's run ends first
+    device = newDevice;
+    format = newFormat;
+    written = 0;
+    {
+        QMutexLocker locker(&lock);
+        running = true;
+        playing = true;
+        skip = false;
+    }
+    start(QThread::TimeCriticalPriority);
+}
+
+void Player::Push(AVFrame *frame)
+{
+    QMutexLocker locker(&lock);
+    while (count >= QUEUE_LIMIT && running)
+        notFull.wait(&lock);
+    if (running) {
+        queue.enqueue(frame);
+        ++count;
+    } else {
+        av_frame_free(&frame);
+    }
+    notEmpty.wakeOne();
+}
+
+void Player::DrainWait()
+{
+    for (;;) {
+        {
+            QMutexLocker locker(&lock);
+            if (count == 0 || !running)
+                return;
+        }
+        QThread::msleep(DRAIN_POLL_MS);
+    }
+}
+
+int Player::Count()
+{
+    QMutexLocker locker(&lock);
+    return count;
+}
+
+void Player::Clear()
+{
+    QMutexLocker locker(&lock);
+    clearLocked();
+}
+
+void Player::clearLocked()
+{
+    while (!queue.isEmpty()) {
+        AVFrame *frame = queue.dequeue();
+        av_frame_free(&frame);
+    }
+    count = 0;
+    notFull.wakeOne();
+}
+
+void Player::Stop()
+{
+    QMutexLocker locker(&lock);
+    running = false;
+    playing = true;
+    notFull.wakeOne();
+    resume.wakeOne();
+    notEmpty.wakeOne();
+    clearLocked();
+}
+
+void Player::SetPlaying(bool on)
+{
+    QMutexLocker locker(&lock);
+    playing = on;
+    if (on)
+        resume.wakeOne();
+}
+
+void Player::SetSkip()
+{
+    QMutexLocker locker(&lock);
+    skip = true;
+    resume.wakeOne();
+}
+
+bool Player::Running()
+{
+    QMutexLocker locker(&lock);
+    return running;
+}
+
+bool Player::Playing()
+{
+    QMutexLocker locker(&lock);
+    return playing;
+}
+
+void Player::run()
+{
+    // skip was cleared by Start: a seek may set it before the output is open.
+    if (!openOutput()) {
+        fail();
+    } else {
+        while (running) {
+            AVFrame *frame = takeFrame();
+            if (frame && !dispatch(frame)) {
+                fail();
+                break;
+            }
+        }
+    }
+    closeOutput();
+}
+
+AVFrame *Player::takeFrame()
+{
+    QMutexLocker locker(&lock);
+    while (!playing && !skip && running)
+        resume.wait(&lock);
+    if (queue.isEmpty() && running)
+        notEmpty.wait(&lock);
+    // A pause that came while waiting for a frame holds too.
+    if (queue.isEmpty() || !running || (!playing && !skip))
+        return nullptr;
+    AVFrame *frame = queue.dequeue();
+    --count;
+    notFull.wakeOne();
+    return frame;
+}
+
+bool Player::dispatch(AVFrame *frame)
+{
+    if (frame->width != 0) {   // a video frame: its audio has been written
+        emit Paint(frame);
+        skip = false;
+        return true;
+    }
+    if (skip) {
+        av_frame_free(&frame);
+        return true;
+    }
+    return playAudio(frame);
+}
+
+bool Player::openOutput()
+{
+    output = new QAudioOutput(device, format);
+    bytesPerFrame = format.bytesPerFrame();
+    output->setBufferSize(bytesPerFrame * format.sampleRate() / BUFFER_PER_SECOND);
+    io = output->start();
+    // Some devices start with a non-null I/O device and an error all the same.
+    if (!io || deviceFailed())
+        return false;
+    period = output->periodSize();
+    if (period <= 0)
+        period = bytesPerFrame * (format.sampleRate() / FALLBACK_PERIODS_PER_SECOND);
+    fifo = av_fifo_alloc2(2 * size_t(output->bufferSize()), 1, 0);
+    chunk = static_cast<quint8 *>(av_malloc(period));
+    return fifo && chunk && period > 0;
+}
+
+void Player::closeOutput()
+{
+    av_fifo_freep2(&fifo);
+    av_freep(&chunk);
+    delete output;
+    output = nullptr;
+    io = nullptr;
+}
+
+bool Player::deviceFailed() const
+{
+    const QAudio::Error e = output->error();
+    return e != QAudio::NoError && e != QAudio::UnderrunError;
+}
+
+bool Player::playAudio(AVFrame *frame)
+{
+    if (deviceFailed()) {
+        av_frame_free(&frame);
+        return false;
+    }
+    const size_t bytes = size_t(bytesPerFrame) * size_t(frame->nb_samples);
+    const size_t room = av_fifo_can_write(fifo);
+    // A frame larger than the room grows the FIFO: no sound is dropped.
+    if (room >= bytes || av_fifo_grow2(fifo, bytes - room) >= 0)
+        av_fifo_write(fifo, frame->data[0], bytes);
+    av_frame_free(&frame);
+    return writePeriods();
+}
+
+bool Player::writePeriods()
+{
+    while (av_fifo_can_read(fifo) >= size_t(period)) {
+        av_fifo_read(fifo, chunk, period);
+        while (output->bytesFree() < period) {
+            if (!running)
+                return true;
+            if (deviceFailed())
+                return false;
+            QThread::msleep(FREE_SPACE_POLL_MS);
+        }
+        io->write(reinterpret_cast<const char *>(chunk), period);
+        written += period;
+    }
+    return true;
+}
+
+void Player::fail()
+{
+    const int value = output ? int(output->error()) : int(QAudio::OpenError);
+    emit Failing();
+    Stop();
+    emit Error(4, value, QString());
+}

@@ -1,0 +1,181 @@
+#include "media/VideoGraph.h"
+
+#include "media/EX.h"
+#include "media/Overlay.h"
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+namespace {
+
+// Both sources keep their own reference, and frames are taken as described at
+// build time (the overlay image is re-added for every frame).
+constexpr int SOURCE_FLAGS = AV_BUFFERSRC_FLAG_KEEP_REF | AV_BUFFERSRC_FLAG_NO_CHECK_FORMAT;
+
+QString bufferArgs(int width, int height, int format, AVRational sar, AVRational timeBase)
+{
+    return QStringLiteral("width=%1:height=%2:pix_fmt=%3:sar=%4/%5:time_base=%6/%7")
+        .arg(width)
+        .arg(height)
+        .arg(format)
+        .arg(sar.num)
+        .arg(sar.den)
+        .arg(timeBase.num)
+        .arg(timeBase.den);
+}
+
+} // namespace
+
+VideoGraph::~VideoGraph()
+{
+    Free();
+}
+
+const char *VideoGraph::ScaleFlags(int quality)
+{
+    switch (quality) {
+    case 3:
+        return "neighbor";
+    case 2:
+        return "bilinear";
+    default:
+        return "bicubic";
+    }
+}
+
+void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame *overlayImage,
+                       QSize target, bool gpuPath, int quality)
+{
+    Free();
+    if (!overlayImage)
+        throw EX(617);   // no overlay image: "voin" cannot be described
+    gpu = gpuPath;
+    timeBase = tb;
+    graph = avfilter_graph_alloc();
+    if (!graph)
+        throw EX(614);
+    graph->thread_type = AVFILTER_THREAD_SLICE;
+    graph->nb_threads = gpu ? 1 : CPU_THREADS;
+
+    in = add("buffer", "vin",
+             bufferArgs(codec->width, codec->height, codec->pix_fmt, codec->sample_aspect_ratio, tb),
+             615, 616);
+    overlayIn = add("buffer", "voin",
+                    bufferArgs(overlayImage->width, overlayImage->height, overlayImage->format,
+                               overlayImage->sample_aspect_ratio, tb),
+                    617, 618);
+    AVFilterContext *over = add("overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619, 620);
+    out = add("buffersink", "vout", QString(), 623, 624);
+    link(in, over, 0, 621);
+    link(overlayIn, over, 1, 622);
+    if (gpu) {
+        link(over, out, 0, 631);
+    } else {
+        AVFilterContext *scale = add("scale", "vscale",
+                                     QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+                                         .arg(target.width())
+                                         .arg(target.height())
+                                         .arg(QString::fromLatin1(ScaleFlags(quality))),
+                                     625, 626);
+        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
+        link(over, scale, 0, 628);
+        link(scale, format, 0, 629);
+        link(format, out, 0, 630);
+    }
+    const int err = avfilter_graph_config(graph, nullptr);
+    if (err < 0)
+        throw EX(632, err);
+}
+
+AVFilterContext *VideoGraph::add(const char *filter, const char *name, const QString &args,
+                                 int allocCode, int initCode)
+{
+    AVFilterContext *ctx = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
+    if (!ctx)
+        throw EX(allocCode);
+    if (qstrcmp(name, "vover") == 0)
+        ctx->nb_threads = 1;   // the overlay blends a small image: one thread
+    const QByteArray text = args.toUtf8();
+    const int err = avfilter_init_str(ctx, args.isEmpty() ? nullptr : text.constData());
+    if (err < 0)
+        throw EX(initCode, err);
+    texts << QString::fromLatin1(name) + QLatin1Char('=') + args;
+    return ctx;
+}
+
+void VideoGraph::link(AVFilterContext *from, AVFilterContext *to, unsigned pad, int code)
+{
+    const int err = avfilter_link(from, 0, to, pad);
+    if (err < 0)
+        throw EX(code, err);
+}
+
+void VideoGraph::command(const char *instance, const char *cmd, int value, int code)
+{
+    const int err = avfilter_graph_send_command(graph, instance, cmd,
+                                                QByteArray::number(value).constData(), nullptr, 0, 0);
+    if (err < 0)
+        throw EX(code, err);
+}
+
+void VideoGraph::SetSize(QSize target)
+{
+    if (gpu)
+        return;
+    command("vscale", "w", target.width(), 702);
+    command("vscale", "h", target.height(), 703);
+}
+
+void VideoGraph::Place(int x, int y)
+{
+    command("vover", "x", x, 710);
+    command("vover", "y", y, 711);
+}
+
+void VideoGraph::Feed(AVFrame *frame, Overlay &overlay)
+{
+    QPoint place;
+    if (overlay.Next(frame, timeBase, place))
+        Place(place.x(), place.y());
+    AVFrame *image = overlay.Current();
+    image->pts = frame->pts;
+    int err = av_buffersrc_add_frame_flags(overlayIn, image, SOURCE_FLAGS);
+    if (err < 0)
+        throw EX(712, err);
+    err = av_buffersrc_add_frame_flags(in, frame, SOURCE_FLAGS);
+    if (err < 0)
+        throw EX(713, err);
+}
+
+AVFrame *VideoGraph::Pull()
+{
+    AVFrame *frame = av_frame_alloc();
+    if (frame && av_buffersink_get_frame(out, frame) >= 0)
+        return frame;
+    av_frame_free(&frame);
+    return nullptr;
+}
+
+void VideoGraph::Free()
+{
+    avfilter_graph_free(&graph);
+    in = overlayIn = out = nullptr;
+    texts.clear();
+}
+
+QString VideoGraph::InitText(const char *instance) const
+{
+    const QString prefix = QString::fromLatin1(instance) + QLatin1Char('=');
+    for (const QString &t : texts) {
+        if (t.startsWith(prefix))
+            return t.mid(prefix.size());
+    }
+    return QString();
+}
+
+bool VideoGraph::HasInstance(const char *instance) const
+{
+    return graph && avfilter_graph_get_filter(graph, instance) != nullptr;
+}

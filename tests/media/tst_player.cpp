@@ -1,0 +1,237 @@
+// The Player: audio written before the video frame queued after it is shown,
+// pause and seek (skip), the queue bound, clearing, and device failure.
+// Needs a sound server (CI starts a PulseAudio null sink).
+
+#include "media/AudioChoice.h"
+#include "media/Player.h"
+#include "shell/Config.h"
+#include "support/TestEnv.h"
+
+#include <QAudioDeviceInfo>
+#include <QSignalSpy>
+#include <atomic>
+#include <thread>
+
+extern "C" {
+#include <libavutil/buffer.h>
+}
+
+namespace {
+
+constexpr int SAMPLES = 1024;   // samples of one decoded AAC frame
+
+QAudioFormat stereo16()
+{
+    QAudioFormat f;
+    f.setSampleRate(44100);
+    f.setChannelCount(2);
+    f.setSampleSize(16);
+    f.setSampleType(QAudioFormat::SignedInt);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    f.setCodec("audio/pcm");
+    return f;
+}
+
+// Silence in the packed format the audio graph delivers (s16, stereo).
+AVFrame *audio(int samples = SAMPLES)
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_SAMPLE_FMT_S16;
+    f->sample_rate = 44100;
+    av_channel_layout_default(&f->ch_layout, 2);
+    f->nb_samples = samples;
+    av_frame_get_buffer(f, 0);
+    memset(f->data[0], 0, size_t(samples) * 4);
+    return f;
+}
+
+AVFrame *video()
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_PIX_FMT_RGB32;
+    f->width = 4;
+    f->height = 4;
+    av_frame_get_buffer(f, 0);
+    return f;
+}
+
+// Bytes of whole device periods in n bytes of sound.
+qint64 wholePeriods(qint64 n, int period)
+{
+    return n / period * period;
+}
+
+} // namespace
+
+class TestPlayer : public QObject
+{
+    Q_OBJECT
+
+    QAudioDeviceInfo device;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        device = QAudioDeviceInfo::defaultOutputDevice();
+        if (device.isNull())
+            QSKIP("no sound server");
+    }
+
+    // The device choice reads the settings; the sink's preferred format is
+    // 44100 Hz, 2 channels, 16-bit.
+    void chooseDevice_data()
+    {
+        QTest::addColumn<QString>("adevice");
+        QTest::addColumn<int>("amono");
+        QTest::addColumn<int>("arate");
+        QTest::addColumn<QString>("asample");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("sampleSize");
+        QTest::newRow("default") << "Default Output Device" << 0 << 0 << "Auto" << QByteArray("s16") << 16;
+        QTest::newRow("named sink") << "null_out" << 1 << 48000 << "Int32" << QByteArray("s32") << 32;
+        QTest::newRow("unknown name") << "no such sink" << 0 << 0 << "UInt8" << QByteArray("u8") << 8;
+    }
+    void chooseDevice()
+    {
+        QFETCH(QString, adevice);
+        QFETCH(int, amono);
+        QFETCH(int, arate);
+        QFETCH(QString, asample);
+        QFETCH(QByteArray, name);
+        QFETCH(int, sampleSize);
+        CONFIG->adevice = adevice;
+        CONFIG->amono = amono;
+        CONFIG->arate = arate;
+        CONFIG->asample = asample;
+        const AudioChoice choice = AudioChoice::Choose(2);
+        QCOMPARE(choice.device.deviceName(),
+                 adevice == "null_out" ? adevice : device.deviceName());
+        QCOMPARE(choice.sampleName, name);
+        QCOMPARE(choice.format.sampleSize(), sampleSize);
+        QCOMPARE(choice.format.channelCount(), amono ? 1 : 2);
+        QCOMPARE(choice.format.sampleRate(), arate ? arate : device.preferredFormat().sampleRate());
+        QCOMPARE(choice.format.codec(), QString("audio/pcm"));
+    }
+
+    // A video frame is painted only when every whole period of the audio
+    // queued before it has been written to the device; a frame larger than the
+    // FIFO grows it instead of losing sound.
+    void videoAfterAudio_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("video first") << 0 << SAMPLES;
+        QTest::newRow("20 audio frames") << 20 << SAMPLES;
+        QTest::newRow("one frame larger than the FIFO") << 1 << 20000;
+    }
+    void videoAfterAudio()
+    {
+        QFETCH(int, frames);
+        QFETCH(int, samples);
+        Player player;
+        std::atomic<qint64> writtenAtPaint{-1};
+        connect(&player, &Player::Paint, this,
+                [&](AVFrame *f) {
+                    writtenAtPaint = player.Written();
+                    av_frame_free(&f);
+                },
+                Qt::DirectConnection);
+        player.Start(device, stereo16());
+        for (int i = 0; i < frames; ++i)
+            player.Push(audio(samples));
+        player.Push(video());
+        QTRY_VERIFY_WITH_TIMEOUT(writtenAtPaint >= 0, 10000);
+        const qint64 bytes = qint64(frames) * samples * 4;
+        QVERIFY(player.PeriodBytes() > 0);
+        QCOMPARE(qint64(writtenAtPaint), wholePeriods(bytes, player.PeriodBytes()));
+        player.Stop();
+        player.wait();
+    }
+
+    // Paused, nothing is taken; a seek's skip shows the next video frame at
+    // once and discards the audio before it; playing resumes with the rest.
+    void skipWhilePaused()
+    {
+        Player player;
+        std::atomic<int> painted{0};
+        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
+            av_frame_free(&f);
+            ++painted;
+        }, Qt::DirectConnection);
+        player.Start(device, stereo16());
+        player.SetPlaying(false);
+        for (int i = 0; i < 5; ++i)
+            player.Push(audio());
+        player.Push(video());
+        for (int i = 0; i < 9; ++i)
+            player.Push(audio());
+        QCOMPARE(player.Count(), 15);
+        player.SetSkip();
+        QTRY_COMPARE(int(painted), 1);
+        QCOMPARE(player.Written(), 0);
+        QCOMPARE(player.Count(), 9);   // still paused
+        player.SetPlaying(true);
+        QTRY_COMPARE(player.Count(), 0);
+        QTRY_COMPARE(player.Written(), wholePeriods(9 * SAMPLES * 4, player.PeriodBytes()));
+        player.Stop();
+        player.wait();
+    }
+
+    // At most 31 frames wait; Clear lets a blocked producer go on, and Stop
+    // releases every queued frame (no reference is left behind).
+    void queueBound()
+    {
+        Player player;
+        player.Start(device, stereo16());
+        player.SetPlaying(false);
+        AVFrame *probe = audio();
+        AVBufferRef *extra = av_buffer_ref(probe->buf[0]);
+        player.Push(probe);
+        for (int i = 1; i < Player::QUEUE_LIMIT; ++i)
+            player.Push(audio());
+        QCOMPARE(player.Count(), Player::QUEUE_LIMIT);
+        std::atomic<bool> pushed{false};
+        std::thread producer([&] {
+            player.Push(audio());
+            pushed = true;
+        });
+        QTest::qWait(100);
+        QVERIFY(!pushed);
+        QCOMPARE(player.Count(), Player::QUEUE_LIMIT);
+        player.Clear();
+        QTRY_VERIFY(pushed);
+        producer.join();
+        QCOMPARE(player.Count(), 1);
+        QCOMPARE(av_buffer_get_ref_count(extra), 1);   // the probe was released by Clear
+        player.Stop();
+        QCOMPARE(player.Count(), 0);
+        player.Push(audio());   // refused while stopped
+        QCOMPARE(player.Count(), 0);
+        av_buffer_unref(&extra);
+        player.wait();
+    }
+
+    // A device that cannot be opened raises Error 4 with the QAudio error
+    // number, after the abort hook, and the Player stops.
+    void deviceFailure()
+    {
+        Player player;
+        QStringList order;
+        connect(&player, &Player::Failing, this, [&] { order << "abort"; }, Qt::DirectConnection);
+        connect(&player, &Player::Error, this, [&](int code, int value, const QString &) {
+            order << QString("error %1 %2").arg(code).arg(value);
+        }, Qt::DirectConnection);
+        QSignalSpy errors(&player, &Player::Error);
+        player.Start(QAudioDeviceInfo(), stereo16());
+        player.Push(audio());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(order, QStringList({"abort", QString("error 4 %1").arg(int(QAudio::OpenError))}));
+        QTRY_VERIFY(player.isFinished());
+        QVERIFY(!player.Running());
+        QCOMPARE(player.Count(), 0);
+    }
+};
+
+KV_TEST_MAIN(TestPlayer)
+#include "tst_player.moc"
