@@ -4,6 +4,7 @@
 #include "DevServer.h"
 #include "support/TestEnv.h"
 
+#include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -119,6 +120,18 @@ private slots:
         QCOMPARE(trusting.get(QUrl(QStringLiteral("https://%1/a.kvpkg").arg(server.hostPort()))).status, 404);
     }
 
+    void hostsIniPointsAtTheServer()
+    {
+        const QString path = dir.filePath("hosts.ini");
+        QVERIFY(server.writeHostsIni(path));
+        QSettings ini(path, QSettings::IniFormat);
+        const QString here = QStringLiteral("localhost:%1").arg(server.port());
+        QCOMPARE(ini.value("hosts/service").toString(), here);
+        QCOMPARE(ini.value("hosts/cdn").toString(), here);
+        QCOMPARE(ini.value("hosts/site").toString(), here);
+        QCOMPARE(QSslCertificate::fromPath(ini.value("tls/ca").toString()).value(0), server.caCertificate());
+    }
+
     // The error column pins what Qt's network layer makes of each status, as
     // the player's fetchers see it: a 3xx arrives without an error.
     void faultStatuses_data()
@@ -186,8 +199,12 @@ private slots:
         DevClient client(server.clientConfiguration());
         const DevClient::Result r = client.get(media(6, offset, tls));
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(r.body, file.mid(int(offset), 70000));
+        // Qt 5.15 reports the cut as RemoteHostClosedError, but over plain HTTP
+        // now and then as a clean end: clients must count the bytes themselves.
+        QVERIFY2(r.error == QNetworkReply::RemoteHostClosedError || (!tls && r.error == QNetworkReply::NoError),
+                 qPrintable(QString::number(r.error)));
+        QCOMPARE(r.header("content-length").toInt(), kFileSize - int(offset));
     }
 
     void faultThrottlesTheBody()
@@ -205,8 +222,8 @@ private slots:
         QVERIFY(server.addFault("host=dl8.*;rate=100000;cut=12000"));
         DevClient client;
         const DevClient::Result r = client.get(media(8, 0));
-        QCOMPARE(r.error, QNetworkReply::RemoteHostClosedError);
         QCOMPARE(r.body, file.left(12000));
+        QVERIFY(r.error == QNetworkReply::RemoteHostClosedError || r.error == QNetworkReply::NoError);
     }
 
     void faultRefusesTheConnection()

@@ -37,14 +37,14 @@ QJsonObject package()
                        {"courses", QJsonArray{course}}};
 }
 
-// An exam of four questions with pass mark 75.
+// An online exam of four questions with pass mark 75 and a wait of 30 minutes.
 QJsonArray document()
 {
     QJsonArray questions;
     for (int i = 0; i < 4; ++i)
         questions.append(QJsonObject{{"_id", QString("aaaaaaaaaaaaaaaaaaaaaa0%1").arg(i)}});
-    return QJsonArray{QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", kExam},
-                                  {"items", questions}, {"exam", QJsonObject{{"mark", 75}}}}};
+    return QJsonArray{QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", kExam}, {"items", questions},
+                                  {"exam", QJsonObject{{"mark", 75}, {"wait", 30}, {"online", 1}}}}};
 }
 
 // Exam result payload: exam id, correct count, then (question id, option) pairs.
@@ -183,7 +183,7 @@ private slots:
     }
 
     // A passing result lists the exam in the user record the next refresh
-    // sends; a failing one changes nothing.
+    // sends; a failing one starts the retake wait of the online exam.
     void examResultsUpdateTheUser_data()
     {
         QTest::addColumn<int>("correct");
@@ -195,12 +195,24 @@ private slots:
     {
         QFETCH(int, correct);
         QFETCH(bool, passed);
-        QCOMPARE(client.post(service(), examResult(correct)).status, 200);
-        QCOMPARE(server.reports().last().kind, 111);
-        const QJsonObject fresh = refresh(7);
-        QCOMPARE(fresh.contains("user"), passed);
+        DevServer fresh;   // no user changes or waits from earlier cases
+        QVERIFY(fresh.start());
+        QVERIFY(fresh.state().addPackage(package(), nullptr));
+        fresh.state().setCourseData(kCid, document(), 7);
+        const QUrl url(QStringLiteral("http://%1/%2").arg(fresh.hostPort(), kQuery));
+        QCOMPARE(client.post(url, examResult(correct)).status, 200);
+        QCOMPARE(fresh.reports().last().kind, 111);
+
+        const QJsonObject reply = QJsonDocument::fromJson(client.post(url, refreshBody(kLid, kCid, 7)).body).object();
+        QCOMPARE(reply.contains("user"), passed);
         if (passed)
-            QCOMPARE(fresh.value("user").toObject().value("exams").toArray(), QJsonArray{kExam});
+            QCOMPARE(reply.value("user").toObject().value("exams").toArray(), QJsonArray{kExam});
+
+        const int wait = client.post(url, QByteArray("\x32\x01") + raw(kLid) + raw(kExam)).header("x-wait").toInt();
+        if (passed)
+            QCOMPARE(wait, 0);
+        else
+            QVERIFY2(wait > 29 * 60 && wait <= 30 * 60, qPrintable(QString::number(wait)));
     }
 
     void imagesAreServedByName_data()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -73,7 +74,24 @@ bool DevServer::useCertificates(const QString &folder, QString *error)
     tls.setPrivateKey(key);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);   // clients present no certificate
     ca = caCert;
+    caPath = QFileInfo(dir.filePath(QStringLiteral("ca.crt"))).absoluteFilePath();
     return true;
+}
+
+QString DevServer::caFile() const
+{
+    return caPath;
+}
+
+bool DevServer::writeHostsIni(const QString &path) const
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    const QByteArray host = hostPort().toUtf8();
+    f.write("[hosts]\nservice=" + host + "\ncdn=" + host + "\nsite=" + host
+            + "\n[tls]\nca=" + caPath.toUtf8() + "\n");
+    return f.flush();
 }
 
 QSslCertificate DevServer::caCertificate() const

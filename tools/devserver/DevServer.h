@@ -32,6 +32,8 @@ public:
     // Reads folder/server.crt, server.key and ca.crt for TLS. Call before start.
     bool useCertificates(const QString &folder, QString *error = nullptr);
     QSslCertificate caCertificate() const;
+    // The CA file of useCertificates, empty before.
+    QString caFile() const;
     // The default client configuration with the CA added: what a client of this
     // server trusts.
     QSslConfiguration clientConfiguration() const;
@@ -47,6 +49,10 @@ public:
     // "/<lid>/<cdn>/<cid>/<name>": the CDN path of a course file.
     static QString cdnPath(const QString &lid, const QString &cdn, const QString &cid,
                            const QString &name);
+
+    // Writes a hosts.ini whose three hosts are this server ("localhost:PORT")
+    // and whose CA is caFile(). Call after start.
+    bool writeHostsIni(const QString &path) const;
 
     DevState &state();
     // A fault in the text form of DevFault::parse.
@@ -69,5 +75,6 @@ private:
     DevListener *listener = nullptr;    // lives in thread
     QSslConfiguration tls;              // server side; null until useCertificates
     QSslCertificate ca;
+    QString caPath;
     quint16 boundPort = 0;
 };

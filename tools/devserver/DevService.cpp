@@ -102,7 +102,8 @@ DevResponse DevService::report(int kind, const QByteArray &body, DevState &state
 }
 
 // An exam result passes when the correct count reaches the exam's mark; the
-// service then lists the exam among the package user's passed exams.
+// service then lists the exam among the package user's passed exams. A failed
+// online exam starts its retake wait, which later exam requests report.
 void DevService::gradeExamResult(const QString &lid, const QString &cid,
                                  const QByteArray &payload, DevState &state)
 {
@@ -114,10 +115,15 @@ void DevService::gradeExamResult(const QString &lid, const QString &cid,
     const QString exam = QString::fromLatin1(payload.left(kIdBytes).toHex());
     const QJsonObject entry = findEntry(course.data, exam);
     const int questions = entry.value(QLatin1String("items")).toArray().size();
-    const int mark = entry.value(QLatin1String("exam")).toObject().value(QLatin1String("mark")).toInt();
+    const QJsonObject settings = entry.value(QLatin1String("exam")).toObject();
+    const int mark = settings.value(QLatin1String("mark")).toInt();
+    const int wait = settings.value(QLatin1String("wait")).toInt();
     const int correct = quint8(payload.at(kIdBytes));
-    if (entry.isEmpty() || questions == 0)
+    if (entry.isEmpty())
         return;
-    if (std::lround(correct * 100.0 / questions) >= mark)
+    const long percent = questions > 0 ? std::lround(correct * 100.0 / questions) : 0;
+    if (percent >= mark)
         state.markExamPassed(lid, exam);
+    else if (settings.value(QLatin1String("online")).toInt() != 0 && wait > 0)
+        state.startExamWait(exam, wait * 60);
 }

@@ -1,5 +1,6 @@
 #include "DevState.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -273,10 +274,20 @@ void DevState::setExamWait(const QString &exam, int seconds)
     examWaits.insert(exam, seconds);
 }
 
+void DevState::startExamWait(const QString &exam, int seconds)
+{
+    QMutexLocker l(&lock);
+    examWaitEnds.insert(exam, QDateTime::currentMSecsSinceEpoch() + qint64(seconds) * 1000);
+}
+
 int DevState::examWait(const QString &exam) const
 {
     QMutexLocker l(&lock);
-    return examWaits.value(exam, 0);
+    const int set = examWaits.value(exam, 0);
+    if (set > 0)
+        return set;
+    const qint64 left = examWaitEnds.value(exam, 0) - QDateTime::currentMSecsSinceEpoch();
+    return left > 0 ? int((left + 999) / 1000) : 0;
 }
 
 void DevState::setIdleTimeout(int ms)

@@ -57,7 +57,10 @@ public:
     // Version check reply ("minimum-latest") and exam waits ("x-wait" seconds).
     void setVersion(const QByteArray &text);
     QByteArray version() const;
+    // A wait set here wins; otherwise a failed online exam waits its "wait"
+    // minutes from the moment its result arrived.
     void setExamWait(const QString &exam, int seconds);
+    void startExamWait(const QString &exam, int seconds);
     int examWait(const QString &exam) const;
 
     // Silent or idle keep-alive connections are closed after this.
@@ -99,6 +102,7 @@ private:
     QHash<QString, QByteArray> packageFiles;    // guarded by lock
     QByteArray versionText = "30-32";           // guarded by lock; latest = this build: no notice
     QHash<QString, int> examWaits;              // guarded by lock
+    QHash<QString, qint64> examWaitEnds;        // ms since the epoch; guarded by lock
     int idleMs = 10000;                         // guarded by lock; long enough for any slow client
     QList<DevFault> faults;                     // guarded by lock
     QList<DevRequest> requestLog;               // guarded by lock

@@ -1,6 +1,6 @@
 // kestrova-devserver: the local course service on one loopback port.
 //   kestrova-devserver --root <content folder> [--port N] [--certs <folder>]
-//       [--hosts-ini <file>] [--version MIN-LATEST] [--exam-wait <exam hex>=<s>]...
+//       [--hosts-ini <file>] [--version-reply MIN-LATEST] [--exam-wait <exam hex>=<s>]...
 //       [--fault <spec>]... [--log]
 // Fault specs: "host=dl3.*;path=*.lumo;status=302;times=1" (see DevFault.h).
 
@@ -9,7 +9,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -24,18 +23,6 @@ int fail(const QString &message)
 {
     QTextStream(stderr) << "kestrova-devserver: " << message << Qt::endl;
     return 1;
-}
-
-// hosts.ini for the player: every host is this server; the CA is trusted.
-bool writeHostsIni(const QString &path, const DevServer &server, const QString &caFile)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return false;
-    QTextStream s(&f);
-    s << "[hosts]\nservice=" << server.hostPort() << "\ncdn=" << server.hostPort()
-      << "\nsite=" << server.hostPort() << "\n[tls]\nca=" << caFile << "\n";
-    return f.flush();
 }
 
 void logRequest(const DevRequest &r)
@@ -73,12 +60,10 @@ int main(int argc, char **argv)
     server.state().setRoot(cli.value(root));
     if (!server.state().loadRoot(&error))
         return fail(error);
-    QString caFile;
     if (cli.isSet(certs)) {
         const QString folder = QDir(cli.value(certs)).absolutePath();
         if (!DevServer::makeCertificates(folder, &error) || !server.useCertificates(folder, &error))
             return fail(error);
-        caFile = QDir(folder).filePath(QStringLiteral("ca.crt"));
     }
     if (cli.isSet(version))
         server.state().setVersion(cli.value(version).toLatin1());
@@ -99,7 +84,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("bad --port"));
     if (!server.start(quint16(portValue), &error))
         return fail(error);
-    if (cli.isSet(hosts) && !writeHostsIni(cli.value(hosts), server, caFile))
+    if (cli.isSet(hosts) && !server.writeHostsIni(cli.value(hosts)))
         return fail(QStringLiteral("cannot write %1").arg(cli.value(hosts)));
     if (cli.isSet(log))
         QObject::connect(&server, &DevServer::requestReceived, &app, &logRequest);
