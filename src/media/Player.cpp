@@ -37,6 +37,7 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     device = newDevice;
     format = newFormat;
     written = 0;
+    underruns = 0;
     {
         QMutexLocker locker(&lock);
         running = true;
@@ -237,6 +238,8 @@ bool Player::writePeriods()
                 return false;
             QThread::msleep(FREE_SPACE_POLL_MS);
         }
+        if (output->error() == QAudio::UnderrunError)
+            ++underruns;   // the device ran dry before this write
         io->write(reinterpret_cast<const char *>(chunk), period);
         written += period;
     }

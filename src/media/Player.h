@@ -63,6 +63,9 @@ public:
     bool Playing();   // any thread
     // Any thread: bytes written to the device since the last Start.
     qint64 Written() const { return written; }
+    // Any thread: device underruns seen by the writer since the last Start
+    // (the device reports one when it ran dry before a write).
+    int Underruns() const { return underruns; }
     // Any thread: bytes of one device write (a period), 0 before the output opened.
     int PeriodBytes() const { return period; }
 
@@ -98,6 +101,7 @@ private:
     QQueue<AVFrame *> queue;    // guarded by lock
     int count = 0;              // guarded by lock
     std::atomic<qint64> written{0};
+    std::atomic<int> underruns{0};
 
     // Player thread only, between the start and the end of run.
     QAudioOutput *output = nullptr;

@@ -1,0 +1,83 @@
+#include "BenchMedia.h"
+
+#include "media/Overlay.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// Encoding the file takes about a minute on two cores.
+constexpr int GENERATE_TIMEOUT_MS = 15 * 60 * 1000;
+
+double seconds(const timeval &t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+double cpu(int who)
+{
+    rusage u {};
+    getrusage(who, &u);
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+} // namespace
+
+QString BenchMedia::folder()
+{
+    const QString dir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/kestrova-bench";
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString BenchMedia::File()
+{
+    const QString path = folder() + "/lecture-1080p30-60s.mp4";
+    if (QFile::exists(path))
+        return path;
+    const QString part = folder() + "/lecture.part.mp4";
+    std::fprintf(stderr, "generating %s (once)...\n", qPrintable(path));
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg",
+                 {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                  QString("testsrc2=s=1920x1080:r=30:d=%1").arg(SECONDS), "-f", "lavfi", "-i",
+                  QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(SECONDS), "-c:v",
+                  "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                  "-b:a", "128k", "-ac", "2", "-movflags", "+faststart", "-shortest", part});
+    if (!ffmpeg.waitForFinished(GENERATE_TIMEOUT_MS) || ffmpeg.exitCode() != 0)
+        return QString();
+    return QFile::rename(part, path) ? path : QString();
+}
+
+QString BenchMedia::OverlayFile()
+{
+    const QString path = folder() + "/overlay.webp";
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Overlay::Default().images.first());
+    return path;
+}
+
+double BenchMedia::CpuSeconds()
+{
+    return cpu(RUSAGE_SELF);
+}
+
+double BenchMedia::ChildCpuSeconds()
+{
+    return cpu(RUSAGE_CHILDREN);
+}
+
+double BenchMedia::PeakMiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
