@@ -453,7 +453,9 @@ void Decoder::doSeek()
         if (audioCodec)
             avcodec_flush_buffers(audioCodec);
         avformat_flush(format);
-        avio_flush(format->pb);
+        // No avio_flush here: on a reading context it empties the buffer without
+        // moving the position back, so the bytes just buffered by the seek would
+        // be skipped (a sequential demuxer then reads past them, or hits the end).
         reader->Rearm();
     }
     videoFrames = 0;

@@ -1,0 +1,366 @@
+// The Decoder end to end, against files on disk and the local CDN: playing
+// several containers to their end (nothing lost, no loading at the end of a
+// complete file, paused at the start afterwards), the resume rule, seeks
+// beyond the downloaded part, the drop rule, stopping while the first chunk
+// is awaited, a second video stream, a corrupt file, and a media without sound.
+
+#include "media/Decoder.h"
+#include "media/Overlay.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+
+#include "DevServer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(MediaFixtures::Kind)
+
+namespace {
+const QString LID = "0123456789abcdef01234567";
+const QString SEG = "0123456789abcdef0123456789abcdef";
+const QString CID = "76543210fedcba9876543210";
+// Playing a 2-second fixture to its end, with the null sink's start-up delay.
+constexpr int PLAY_TIMEOUT_MS = 20000;
+constexpr int OPEN_TIMEOUT_MS = 10000;
+
+// Largest presentation time of the first video stream's packets, or -1.
+qint64 lastVideoPts(const QString &path)
+{
+    AVFormatContext *fmt = nullptr;
+    if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return -1;
+    avformat_find_stream_info(fmt, nullptr);
+    const int video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    qint64 last = -1;
+    AVPacket *pkt = av_packet_alloc();
+    while (video >= 0 && av_read_frame(fmt, pkt) >= 0) {
+        if (pkt->stream_index == video && pkt->pts != AV_NOPTS_VALUE)
+            last = qMax<qint64>(last, pkt->pts);
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&fmt);
+    return last;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestDecoder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    DevServer server;
+    Decoder *decoder = nullptr;
+    int idCounter = 0;
+    // Painted frames: their count and largest timestamp (frames are freed here).
+    int painted = 0;
+    qint64 lastPainted = -1;
+
+    QString cdnPath(const QByteArray &id) const
+    {
+        return "/" + LID + "/" + SEG + "/" + CID + "/" + id.toHex() + ".lumo";
+    }
+
+    // A media item for the fixture: the whole file on the CDN, the first held
+    // bytes in the course folder.
+    MediaItem place(const QString &fixture, qint64 held = -1)
+    {
+        const QByteArray bytes = readAll(fixture);
+        MediaItem item;
+        item.id = QByteArray::number(++idCounter).rightJustified(12, '\0');
+        item.size[0] = bytes.size();
+        item.cdn[0] = 1;
+        server.state().putCdnFile(cdnPath(item.id), bytes);
+        QFile f(dir.filePath(item.id.toHex() + ".lumo"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(held < 0 ? bytes : bytes.left(held));
+        return item;
+    }
+
+    QString fixture(MediaFixtures::Kind kind, int seconds = 2)
+    {
+        const QString path = MediaFixtures::path(kind, seconds);
+        if (path.isEmpty())
+            qWarning("ffmpeg could not make the fixture");
+        return path;
+    }
+
+    void setResume(const QByteArray &id, int second)
+    {
+        QSqlQuery q;
+        q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
+        q.addBindValue(id);
+        q.addBindValue(second);
+        QVERIFY(q.exec());
+    }
+
+    // The first Playing after the open's -1.
+    static QVariantList firstSecond(const QSignalSpy &playing)
+    {
+        for (const QVariantList &args : playing) {
+            if (args.at(0).toInt() >= 0)
+                return args;
+        }
+        return {};
+    }
+
+    static bool ended(const QSignalSpy &playing)
+    {
+        for (const QVariantList &args : playing) {
+            if (args.at(0).toInt() == -2)
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        QVERIFY(dir.isValid());
+        QString error;
+        QVERIFY2(server.start(0, &error), qPrintable(error));
+        Hosts::set("localhost", server.hostPort(), "localhost");
+        decoder = new Decoder;
+        QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
+                                  Overlay::Default()),
+                 0);
+        decoder->SetSize(QSize(160, 120));
+        connect(decoder, &Decoder::Paint, this, [this](AVFrame *frame) {
+            ++painted;
+            lastPainted = qMax<qint64>(lastPainted, frame->pts);
+            av_frame_free(&frame);
+        });
+    }
+
+    void cleanupTestCase()
+    {
+        decoder->Stop(true);
+        delete decoder;
+    }
+
+    void init()
+    {
+        server.clearFaults();
+        server.clearRequests();
+        painted = 0;
+        lastPainted = -1;
+        decoder->SetRate(1.0);
+    }
+
+    void cleanup()
+    {
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCoreApplication::processEvents();   // frames still queued to us are freed
+    }
+
+    void playsToTheEnd_data()
+    {
+        QTest::addColumn<MediaFixtures::Kind>("kind");
+        QTest::addColumn<bool>("streamed");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("mp4 complete") << MediaFixtures::Mp4 << false << 160 << 120;
+        QTest::newRow("webm complete") << MediaFixtures::WebM << false << 160 << 120;
+        QTest::newRow("mp3 complete") << MediaFixtures::Mp3 << false << 0 << 0;
+        QTest::newRow("video only complete") << MediaFixtures::VideoOnly << false << 160 << 120;
+        QTest::newRow("mp4 from the cdn") << MediaFixtures::Mp4 << true << 160 << 120;
+    }
+    // Every frame reaches the screen, including those the decoder still held
+    // at the end of the file; a complete file never reports loading; the media
+    // then stands paused at its start and plays again from there.
+    void playsToTheEnd()
+    {
+        QFETCH(MediaFixtures::Kind, kind);
+        QFETCH(bool, streamed);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString path = fixture(kind);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        const MediaItem item = place(path, streamed ? 0 : -1);
+        QSignalSpy started(decoder, &Decoder::Started);
+        QSignalSpy downloading(decoder, &Decoder::Downloading);
+        QSignalSpy loading(decoder, &Decoder::Loading);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        QElapsedTimer clock;
+        clock.start();
+        decoder->Open(item);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(started[0][1].toInt(), width);
+        QCOMPARE(started[0][2].toInt(), height);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
+        // paced in real time, whether paced by its sound or by silence
+        QVERIFY2(clock.elapsed() >= 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY(!downloading.isEmpty());
+        QCOMPARE(downloading.last()[0].toInt(), 2);
+        if (!streamed) {
+            QVERIFY(server.requests("dl*").isEmpty());
+            QCOMPARE(downloading.count(), 1);
+            QVERIFY(loading.isEmpty());
+        } else {
+            QCOMPARE(readAll(dir.filePath(item.id.toHex() + ".lumo")), readAll(path));
+        }
+        if (width > 0) {
+            QCOMPARE(lastPainted, lastVideoPts(path));
+        }
+        // Paused at the start: the next Playing is second 0 after a seek.
+        int endIndex = 0;
+        while (playing[endIndex][0].toInt() != -2)
+            ++endIndex;
+        QTRY_VERIFY_WITH_TIMEOUT(playing.count() > endIndex + 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(playing[endIndex + 1][0].toInt(), 0);
+        QCOMPARE(playing[endIndex + 1][1].toBool(), true);
+        QVERIFY(decoder->SetPlaying(-1));   // it was paused: toggling plays
+    }
+
+    void resumeRule_data()
+    {
+        QTest::addColumn<int>("resume");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<bool>("afterSeek");
+        QTest::newRow("25 of 50: too close to the end") << 25 << 0 << false;
+        QTest::newRow("15 of 50: applied") << 15 << 15 << true;
+        QTest::newRow("0: no seek") << 0 << 0 << false;
+    }
+    void resumeRule()
+    {
+        QFETCH(int, resume);
+        QFETCH(int, first);
+        QFETCH(bool, afterSeek);
+        const QString path = fixture(MediaFixtures::Mp4, 50);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        const MediaItem item = place(path);
+        setResume(item.id, resume);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        decoder->Open(item);
+        QTRY_VERIFY_WITH_TIMEOUT(!firstSecond(playing).isEmpty(), OPEN_TIMEOUT_MS);
+        const QVariantList args = firstSecond(playing);
+        QVERIFY2(qAbs(args[0].toInt() - first) <= 1, qPrintable(args[0].toString()));
+        QCOMPARE(args[1].toBool(), afterSeek);
+    }
+
+    // A partial file whose rest the CDN never delivers: the downloaded part
+    // bounds seeking.
+    void seekBeyondDownloadedIsIgnored()
+    {
+        const QString path = fixture(MediaFixtures::Mp4, 50);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        server.addFault("host=dl*;status=404");
+        const qint64 size = QFileInfo(path).size();
+        const MediaItem item = place(path, size * 2 / 5);
+        QSignalSpy started(decoder, &Decoder::Started);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        decoder->Open(item);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(decoder->DownloadedSeconds() > 5, OPEN_TIMEOUT_MS);
+        const int downloaded = decoder->DownloadedSeconds();
+        QVERIFY2(downloaded < 40, qPrintable(QString::number(downloaded)));
+        playing.clear();
+        decoder->Seek(45, 0);   // beyond: ignored, so the next seek is taken
+        decoder->Seek(3, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing.isEmpty() && playing.last()[1].toBool(), OPEN_TIMEOUT_MS);
+        QVERIFY2(qAbs(playing.last()[0].toInt() - 3) <= 1, qPrintable(playing.last()[0].toString()));
+    }
+
+    void dropRule_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<QString>("kept");   // frames 0..11: 1 kept, 0 dropped
+        QTest::newRow("2.0: every second frame dropped") << 2.0 << 10 << false << "110101010101";
+        QTest::newRow("1.5: one of three dropped") << 1.5 << 10 << false << "111011011011";
+        QTest::newRow("0.5: none dropped") << 0.5 << 10 << false << "111111111111";
+        QTest::newRow("queue low: video gives way") << 1.0 << 3 << false << "100000000000";
+        QTest::newRow("queue low after a seek: kept") << 1.0 << 3 << true << "111111111111";
+    }
+    void dropRule()
+    {
+        QFETCH(double, rate);
+        QFETCH(int, queued);
+        QFETCH(bool, skip);
+        QFETCH(QString, kept);
+        QString got;
+        for (int n = 0; n < kept.size(); ++n)
+            got += Decoder::DropFrame(n, rate, queued, skip) ? '0' : '1';
+        QCOMPARE(got, kept);
+    }
+
+    void stopWhileWaitingForTheFirstChunk()
+    {
+        const QString path = fixture(MediaFixtures::Mp4);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        server.addFault("host=dl*;delay=5000");
+        const MediaItem item = place(path, 0);
+        QSignalSpy loading(decoder, &Decoder::Loading);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(item);
+        QTRY_VERIFY_WITH_TIMEOUT(!loading.isEmpty(), OPEN_TIMEOUT_MS);
+        QCOMPARE(loading.first()[0].toDouble(), 0.0);
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCoreApplication::processEvents();
+        QVERIFY(errors.isEmpty());
+    }
+
+    void secondVideoStreamReplacesTheFirst()
+    {
+        const QString path = fixture(MediaFixtures::TwoVideo);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        QSignalSpy started(decoder, &Decoder::Started);
+        decoder->Open(place(path));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(started[0][1].toInt(), 96);
+        QCOMPARE(started[0][2].toInt(), 64);
+        QTRY_VERIFY_WITH_TIMEOUT(painted > 0, OPEN_TIMEOUT_MS);
+    }
+
+    void corruptFileFailsToOpen()
+    {
+        QSignalSpy errors(decoder, &Decoder::Error);
+        QSignalSpy started(decoder, &Decoder::Started);
+        decoder->Open(place(fixture(MediaFixtures::Corrupt)));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        const int code = errors[0][0].toInt();
+        QVERIFY2(code == 602 || code == 603, qPrintable(QString::number(code)));
+        QVERIFY(errors[0][1].toInt() < 0);   // the FFmpeg error
+        QVERIFY(started.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+    }
+
+    void missingFileFolderFailsWith11()
+    {
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Prepare(dir.filePath("no/such/folder"), ".x/", Overlay::Default());
+        MediaItem item;
+        item.id = QByteArray(12, '\x7f');
+        item.size[0] = 1000;
+        decoder->Open(item);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors[0][0].toInt(), 11);
+        decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
+                         Overlay::Default());
+    }
+};
+
+KV_TEST_MAIN(TestDecoder)
+#include "tst_decoder.moc"
