@@ -43,7 +43,7 @@ private slots:
         QDir().mkpath(dir.filePath("root/cdn/a/b"));
         QFile disk(dir.filePath("root/cdn/a/b/disk.lumo"));
         QVERIFY(disk.open(QIODevice::WriteOnly));
-        disk.write(file.left(5000));
+        disk.write(file);
         disk.close();
         server.state().setRoot(dir.filePath("root"));
         server.state().putCdnFile(kPath, file);
@@ -89,7 +89,27 @@ private slots:
         DevClient client;
         const DevClient::Result r = client.get(server.cdnUrl(0, "/a/b/disk.lumo?bytes=4000"));
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.body, file.mid(4000, 1000));
+        QCOMPARE(r.body, file.mid(4000));
+        QVERIFY(server.addFault("path=/a/b/disk.lumo;cut=100000"));
+        QCOMPARE(client.get(server.cdnUrl(1, "/a/b/disk.lumo?bytes=10")).body, file.mid(10, 100000));
+    }
+
+    // Offsets and sizes are 64-bit: a sparse file just past 2 GiB is served
+    // from an offset beyond 32 bits.
+    void filesPastTwoGibibytes()
+    {
+        const qint64 big = (qint64(1) << 31) + 4096;
+        QFile sparse(dir.filePath("root/cdn/a/b/big.lumo"));
+        QVERIFY(sparse.open(QIODevice::WriteOnly));
+        if (!sparse.resize(big) || !sparse.seek(big - 1000))
+            QSKIP("no sparse files on this file system");
+        QVERIFY(sparse.write(file.left(1000)) == 1000);
+        sparse.close();
+        DevClient client;
+        const DevClient::Result r = client.get(server.cdnUrl(0, QStringLiteral("/a/b/big.lumo?bytes=%1").arg(big - 1000)));
+        sparse.remove();
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.body, file.left(1000));
     }
 
     void cdnRefusals_data()

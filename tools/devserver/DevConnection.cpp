@@ -7,9 +7,13 @@
 #include <QSslSocket>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 constexpr int kThrottleTickMs = 50;             // a throttled body is written in slices this far apart
+constexpr qint64 kChunk = 256 * 1024;           // body bytes handed to the socket at a time
+constexpr qint64 kHighWater = 1024 * 1024;      // keep at most about this much queued in the socket
 constexpr int kMaxHead = 64 * 1024;             // a request head larger than this is refused
 constexpr qint64 kMaxBody = 64 * 1024 * 1024;   // the service takes no body larger than this
 constexpr char kTlsHandshake = 0x16;            // first byte of a TLS ClientHello record
@@ -185,8 +189,17 @@ void DevConnection::reply(const DevResponse &response)
         return;
     phase = Phase::Replying;
     writeHead(response);
-    pending = request.method == "HEAD" ? QByteArray() : response.body;
+    body = response.file.isEmpty() ? response.body : QByteArray();
+    remaining = request.method == "HEAD" ? 0 : response.bodySize();
     written = 0;
+    source.close();
+    if (!response.file.isEmpty() && remaining > 0) {
+        source.setFileName(response.file);
+        if (!source.open(QIODevice::ReadOnly) || !source.seek(response.fileOffset)) {
+            close(true);   // the head promised a body that cannot be read
+            return;
+        }
+    }
     if (fault.rate > 0)
         pacer.start();
     pump();
@@ -198,39 +211,54 @@ void DevConnection::writeHead(const DevResponse &response)
         + reason(response.status) + "\r\n";
     for (const auto &h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(response.bodySize()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
 }
 
-// Writes the next part of the body: everything at once, or one slice per
-// tick when throttled; stops at the cut point and ends the connection there.
+// Writes the next part of the body: as much as the socket takes (again on
+// every bytesWritten), or one slice per tick when throttled; stops at the cut
+// point and ends the connection there.
 void DevConnection::pump()
 {
     if (phase != Phase::Replying)
         return;
-    qint64 n = pending.size();
-    if (fault.rate > 0)
-        n = qMin(n, qMax<qint64>(1, fault.rate * kThrottleTickMs / 1000));
+    qint64 allowance = fault.rate > 0 ? qMax<qint64>(1, fault.rate * kThrottleTickMs / 1000)
+                                      : std::numeric_limits<qint64>::max();
     if (fault.cutAfter >= 0)
-        n = qMin(n, fault.cutAfter - written);
-    if (n > 0) {
-        socket->write(pending.constData(), n);
-        pending.remove(0, int(n));
-        written += n;
+        allowance = qMin(allowance, fault.cutAfter - written);
+    while (remaining > 0 && allowance > 0 && socket->bytesToWrite() < kHighWater) {
+        const QByteArray chunk = nextChunk(qMin(qMin(remaining, allowance), kChunk));
+        if (chunk.isEmpty()) {
+            close(true);   // the file shrank or failed under us
+            return;
+        }
+        socket->write(chunk);
+        written += chunk.size();
+        remaining -= chunk.size();
+        allowance -= chunk.size();
     }
-    if (fault.cutAfter >= 0 && written >= fault.cutAfter && !pending.isEmpty()) {
+    if (fault.cutAfter >= 0 && written >= fault.cutAfter && remaining > 0) {
         pacer.stop();
         close(false);   // flushes what was written, then ends the connection
         return;
     }
-    if (pending.isEmpty())
+    if (remaining == 0)
         endReply();
+}
+
+QByteArray DevConnection::nextChunk(qint64 n)
+{
+    if (source.isOpen())
+        return source.read(n);
+    return body.mid(int(written), int(n));
 }
 
 void DevConnection::endReply()
 {
     pacer.stop();
+    source.close();
+    body.clear();
     if (!keepAlive) {
         close(false);
         return;

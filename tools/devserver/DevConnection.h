@@ -9,6 +9,7 @@
 #include "DevRequest.h"
 #include "DevResponse.h"
 
+#include <QFile>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QTimer>
@@ -38,6 +39,7 @@ private:
     void reply(const DevResponse &response);
     void writeHead(const DevResponse &response);
     void pump();
+    QByteArray nextChunk(qint64 n);
     void endReply();
     void close(bool abort);
 
@@ -53,6 +55,8 @@ private:
     QTimer pacer;                   // writes throttled bodies
 
     DevFault fault;                 // fault applied to the current reply
-    QByteArray pending;             // body bytes still to write
+    QByteArray body;                // in-memory body of the current reply
+    QFile source;                   // or the file it is read from
+    qint64 remaining = 0;           // body bytes still to write
     qint64 written = 0;             // body bytes written for the current reply
 };

@@ -9,7 +9,12 @@ struct DevResponse
 {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;   // besides Content-Length and Connection
-    QByteArray body;
+    QByteArray body;                                // the body, unless file is set
+    QString file;                                   // body read from this file instead...
+    qint64 fileOffset = 0;                          // ...from this byte on...
+    qint64 fileLength = 0;                          // ...this many bytes (64-bit: files may pass 2 GiB)
+
+    qint64 bodySize() const { return file.isEmpty() ? body.size() : fileLength; }
 
     static DevResponse make(int status, const QByteArray &body = {},
                             const QByteArray &type = "text/plain; charset=utf-8")

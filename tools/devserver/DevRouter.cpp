@@ -56,10 +56,17 @@ DevResponse DevRouter::cdn(const DevRequest &request, DevState &state)
         if (!ok || offset < 0)
             return DevResponse::make(400, "bad \"bytes\"\n");
     }
-    QByteArray file;
-    if (!state.cdnFile(request.path, &file))
+    QByteArray bytes;
+    QString path;
+    if (!state.cdnFile(request.path, &bytes, &path))
         return DevResponse::make(404, "no such file\n");
-    return DevResponse::make(200, offset < file.size() ? file.mid(int(offset)) : QByteArray(), kOctets);
+    if (path.isEmpty())
+        return DevResponse::make(200, offset < bytes.size() ? bytes.mid(int(offset)) : QByteArray(), kOctets);
+    DevResponse r = DevResponse::make(200, {}, kOctets);
+    r.file = path;
+    r.fileOffset = offset;
+    r.fileLength = qMax<qint64>(0, QFileInfo(path).size() - offset);
+    return r;
 }
 
 bool DevRouter::hasServiceQuery(const DevRequest &request)

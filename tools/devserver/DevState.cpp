@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -208,17 +209,23 @@ void DevState::putPackageFile(const QString &name, const QByteArray &bytes)
     packageFiles.insert(name, bytes);
 }
 
-bool DevState::cdnFile(const QString &urlPath, QByteArray *out) const
+bool DevState::cdnFile(const QString &urlPath, QByteArray *bytes, QString *diskPath) const
 {
     QMutexLocker l(&lock);
     const auto it = cdnFiles.constFind(urlPath);
     if (it != cdnFiles.constEnd()) {
-        *out = *it;
+        *bytes = *it;
+        diskPath->clear();
         return true;
     }
     const QString relative = urlPath.mid(1);
-    return urlPath.startsWith(QLatin1Char('/')) && isPlainRelative(relative)
-        && readFile(QStringLiteral("cdn/") + relative, out);
+    if (rootFolder.isEmpty() || !urlPath.startsWith(QLatin1Char('/')) || !isPlainRelative(relative))
+        return false;
+    const QFileInfo file(QDir(rootFolder).filePath(QStringLiteral("cdn/") + relative));
+    if (!file.isFile() || !file.isReadable())
+        return false;
+    *diskPath = file.absoluteFilePath();
+    return true;
 }
 
 bool DevState::image(const QString &name, QByteArray *out) const

@@ -50,7 +50,9 @@ public:
     void putCdnFile(const QString &urlPath, const QByteArray &bytes);
     void putImage(const QString &name, const QByteArray &bytes);
     void putPackageFile(const QString &name, const QByteArray &bytes);
-    bool cdnFile(const QString &urlPath, QByteArray *out) const;
+    // An in-process file in bytes, or a file of the folder by its path (not
+    // read: it may be larger than memory).
+    bool cdnFile(const QString &urlPath, QByteArray *bytes, QString *diskPath) const;
     bool image(const QString &name, QByteArray *out) const;
     bool packageFile(const QString &name, QByteArray *out) const;
 
