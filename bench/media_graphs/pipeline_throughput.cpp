@@ -93,6 +93,7 @@ qint64 runEngine(const QString &path)
         return -1;
     Overlay overlay;
     overlay.Set(Overlay::Default());
+    overlay.Restart();   // as at an open
     VideoGraph video;
     video.Build(in.video, in.format->streams[in.videoIndex]->time_base, overlay.First(), TARGET,
                 false, CONFIG->vquality);

@@ -37,7 +37,8 @@ bool sameDescription(const AVFrame *a, const AVFrame *b)
 
 Overlay::~Overlay()
 {
-    release();
+    release(images);
+    release(pending.images);
 }
 
 OverlaySet Overlay::Default()
@@ -68,26 +69,52 @@ OverlaySet Overlay::FromRecord(const QJsonObject &user)
 
 int Overlay::Set(const OverlaySet &set)
 {
-    release();
-    period = set.period;
-    margin = set.margin;
-    table = set.table;
-    if (period < PERIOD_MIN || period > PERIOD_MAX || margin < 0 || margin > MARGIN_MAX
-        || table.size() != TABLE_SIZE || set.images.isEmpty())
+    Decoded decoded;
+    if (!decodeAll(set, decoded)) {
+        release(decoded.images);
         return -1;
+    }
+    QMutexLocker locker(&lock);
+    release(pending.images);
+    pending = decoded;
+    hasPending = true;
+    return 0;
+}
+
+bool Overlay::decodeAll(const OverlaySet &set, Decoded &into)
+{
+    into.period = set.period;
+    into.margin = set.margin;
+    into.table = set.table;
+    if (set.period < PERIOD_MIN || set.period > PERIOD_MAX || set.margin < 0
+        || set.margin > MARGIN_MAX || set.table.size() != TABLE_SIZE || set.images.isEmpty())
+        return false;
     for (const QByteArray &webp : set.images) {
         AVFrame *frame = decode(webp);
         if (!frame)
-            return -1;
+            return false;
+        into.images << frame;
         // "voin" is described once by the first image: all must share it.
-        if (!images.isEmpty() && !sameDescription(images.first(), frame)) {
-            av_frame_free(&frame);
-            return -1;
-        }
-        images << frame;
+        if (!sameDescription(into.images.first(), frame))
+            return false;
     }
-    current = images.first();
-    return 0;
+    return true;
+}
+
+void Overlay::Restart()
+{
+    QMutexLocker locker(&lock);
+    if (hasPending) {
+        release(images);
+        period = pending.period;
+        margin = pending.margin;
+        table = pending.table;
+        images = pending.images;
+        pending = Decoded();
+        hasPending = false;
+    }
+    current = images.value(0);
+    periodIndex = -1;
 }
 
 AVFrame *Overlay::decode(const QByteArray &webp)
@@ -112,13 +139,11 @@ AVFrame *Overlay::decode(const QByteArray &webp)
     return frame;
 }
 
-void Overlay::release()
+void Overlay::release(QList<AVFrame *> &list)
 {
-    for (AVFrame *frame : qAsConst(images))
+    for (AVFrame *frame : qAsConst(list))
         av_frame_free(&frame);
-    images.clear();
-    current = nullptr;
-    periodIndex = -1;
+    list.clear();
 }
 
 QPoint Overlay::Place(quint8 entry, int W, int H, int w, int h, int margin)

@@ -1,7 +1,9 @@
 #pragma once
 // The overlay (watermark) set once decoded: period, margin, placement table and
-// images, and the placement of the current period. Set on the GUI thread by
-// Decoder::Prepare while no media is open; used by the Decoder thread.
+// images, and the placement of the current period. Owned by the Decoder thread;
+// Set runs on the GUI thread (Decoder::Prepare) and hands the decoded set over
+// under a lock: it takes effect at the next open (Restart), so a course opened
+// while a media plays never pulls the images from under the running graph.
 //
 // Placement byte: bits 0-3 edges (bit 0 left, else bit 1 right, else centred;
 // bit 2 top, else bit 3 bottom, else centred), bits 4-7 the image index.
@@ -9,6 +11,7 @@
 #include "media/OverlaySet.h"
 
 #include <QList>
+#include <QMutex>
 #include <QPoint>
 
 extern "C" {
@@ -28,10 +31,10 @@ public:
     Overlay(const Overlay &) = delete;
     Overlay &operator=(const Overlay &) = delete;
 
-    // Checks and decodes a set: period 1..65535, margin 0..65535, 500 table
-    // bytes, at least one image, every image a WebP picture of the first one's
-    // size and pixel format. Returns 0, or -1 (the images decoded before the
-    // failing one stay).
+    // GUI thread. Checks and decodes a set: period 1..65535, margin 0..65535,
+    // 500 table bytes, at least one image, every image a WebP picture of the
+    // first one's size and pixel format. Returns 0, or -1 when refused (the set
+    // in effect stays). An accepted set takes effect at the next Restart.
     int Set(const OverlaySet &set);
     // The built-in set: one fully transparent small WebP, period 60, margin 0,
     // a table of zeros.
@@ -40,8 +43,9 @@ public:
     // set when the record has none. Bad values give a set that Set refuses.
     static OverlaySet FromRecord(const QJsonObject &user);
 
-    // Forget the period applied (at every open of a media).
-    void Restart() { periodIndex = -1; }
+    // Decoder thread, at every open of a media: takes over a set handed in
+    // since the last open, and forgets the period applied.
+    void Restart();
     // When the frame's period differs from the one last applied: makes the
     // period's image current, computes its place and returns true.
     bool Next(const AVFrame *frame, AVRational timeBase, QPoint &place);
@@ -55,9 +59,21 @@ public:
     static QPoint Place(quint8 entry, int W, int H, int w, int h, int margin);
 
 private:
-    void release();
+    struct Decoded {
+        int period = 0;
+        int margin = 0;
+        QByteArray table;
+        QList<AVFrame *> images;
+    };
+    static void release(QList<AVFrame *> &list);
     static AVFrame *decode(const QByteArray &webp);
+    static bool decodeAll(const OverlaySet &set, Decoded &into);
 
+    QMutex lock;
+    Decoded pending;           // guarded by lock: accepted by Set, not yet in effect
+    bool hasPending = false;   // guarded by lock
+
+    // Decoder thread: the set in effect and the period applied.
     int period = 60;
     int margin = 0;
     QByteArray table;

@@ -295,6 +295,7 @@ private slots:
         QFETCH(QString, scale);
         Overlay overlay;
         QCOMPARE(overlay.Set(Overlay::Default()), 0);
+        overlay.Restart();   // as at an open
         Codec codec(videoCodec());
         VideoGraph graph;
         graph.Build(codec.get(), VIDEO_TB, overlay.First(), QSize(200, 200), gpu, quality);
@@ -347,6 +348,7 @@ private slots:
 
         Overlay overlay;
         QCOMPARE(overlay.Set(threeImages(margin, QByteArray(Overlay::TABLE_SIZE, char(entry)))), 0);
+        overlay.Restart();   // as at an open
         Codec codec(videoCodec());
         VideoGraph graph;
         graph.Build(codec.get(), VIDEO_TB, overlay.First(), QSize(), true, 1);
@@ -371,6 +373,7 @@ private slots:
         table[2] = char(0x25);
         Overlay overlay;
         QCOMPARE(overlay.Set(threeImages(8, table)), 0);
+        overlay.Restart();   // as at an open
         Codec codec(videoCodec());
         VideoGraph graph;
         graph.Build(codec.get(), VIDEO_TB, overlay.First(), QSize(), true, 1);
@@ -392,6 +395,29 @@ private slots:
                  qPrintable(QString::number(lumaAt(out, 16, 16))));
         QVERIFY(qAbs(lumaAt(out, W / 2, H / 2) - LUMA_BLACK) <= 2);   // centre is free again
         av_frame_free(&out);
+    }
+
+    // A set handed in while a media plays takes effect at the next open; a
+    // refused one leaves the set in effect.
+    void newSetAtNextOpen()
+    {
+        OverlaySet small = threeImages(0, QByteArray(Overlay::TABLE_SIZE, '\0'));
+        OverlaySet large = small;
+        large.images = {big};
+        Overlay overlay;
+        QCOMPARE(overlay.Set(small), 0);
+        overlay.Restart();
+        QCOMPARE(overlay.Count(), 3);
+        QCOMPARE(overlay.Set(large), 0);
+        QCOMPARE(overlay.Count(), 3);   // still playing with the first set
+        QCOMPARE(overlay.First()->width, IMAGE_SIDE);
+        overlay.Restart();
+        QCOMPARE(overlay.Count(), 1);
+        QCOMPARE(overlay.Current()->width, 2 * IMAGE_SIDE);
+        large.period = 0;
+        QCOMPARE(overlay.Set(large), -1);
+        overlay.Restart();
+        QCOMPARE(overlay.Count(), 1);
     }
 
     void refusedSets_data()
@@ -426,6 +452,8 @@ private slots:
             set.images << (c == 'g' ? grey : c == 'b' ? big : QByteArray("RIFF....WEBPVP8 junk"));
         Overlay overlay;
         QCOMPARE(overlay.Set(set), result);
+        overlay.Restart();
+        QCOMPARE(overlay.Count(), result < 0 ? 0 : images.size());
         if (result < 0) {
             // A refused set must not leave a graph to build with it.
             Codec codec(videoCodec());
@@ -465,6 +493,7 @@ private slots:
         QFETCH(int, images);
         Overlay overlay;
         QCOMPARE(overlay.Set(Overlay::FromRecord(user)), result);
+        overlay.Restart();
         QCOMPARE(overlay.Count(), images);
     }
 };
