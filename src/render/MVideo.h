@@ -1,0 +1,48 @@
+#pragma once
+// Common base of the video renderers: holds the frame on show, the announced
+// video size, and the widget's place in the player area. Owned by the GUI
+// thread: every operation is GUI thread only; frames arrive from the Player
+// thread through the queued Paint connection, ownership passing with them.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+struct AVFrame;
+
+class MVideo
+{
+public:
+    MVideo() = default;
+    MVideo(const MVideo &) = delete;
+    MVideo &operator=(const MVideo &) = delete;
+    // Frees the frame held.
+    virtual ~MVideo();
+
+    // Moves the renderer and fixes its size within the player area.
+    virtual void SetGeometry(QPoint position, QSize size);
+    // Shows the renderer for a video of width x height (dropping the frame held),
+    // or hides it when width is 0.
+    virtual void Show(int width, int height);
+    // Takes ownership of frame (may be null), frees the previous one, repaints.
+    virtual void SetFrame(AVFrame *frame);
+
+    // The renderer as a widget (for stacking, deleting and the device pixel ratio).
+    virtual QWidget *Widget() = 0;
+    // The renderer's size in device pixels: what the CPU scaler must produce.
+    QSize DeviceSize();
+    // The size announced by Show.
+    QSize VideoSize() const { return videoSize; }
+
+    // Makes the renderer for the settings: MVideoG when gpu, MVideoC otherwise;
+    // quality is the setting vquality.
+    static MVideo *Create(bool gpu, int quality, QWidget *parent);
+    // Where a video of size video goes in an area of size area: as large as fits
+    // with the aspect ratio kept, centred; the rest stays the area's background.
+    static QRect Placement(QSize video, QSize area);
+
+protected:
+    AVFrame *frame = nullptr;   // the frame on show, owned; null when none
+    QSize videoSize;            // announced by Show
+};

@@ -1,0 +1,332 @@
+// Video renderers: placement in the player area, frame ownership, the CPU
+// renderer's pixels, and the GPU renderer's colour conversion read back from
+// the widget (needs an X display with OpenGL, as under Xvfb).
+#include "render/MVideo.h"
+#include "render/MVideoC.h"
+#include "render/MVideoG.h"
+#include "support/TestEnv.h"
+
+#include <QOpenGLContext>
+#include <QWidget>
+
+extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+// Rows of every plane are padded to this many bytes, so that a renderer that
+// ignores the line size draws skewed rows.
+constexpr int LINE_ALIGN = 64;
+// Byte written into row padding: visible if a renderer reads it as picture.
+constexpr uint8_t PADDING_BYTE = 255;
+// Colour distance allowed after the 8-bit round trip through the GPU.
+constexpr int GPU_TOLERANCE = 3;
+
+struct Yuv
+{
+    int y, u, v;
+};
+
+AVFrame *newFrame(int format, int width, int height)
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = format;
+    f->width = width;
+    f->height = height;
+    if (av_frame_get_buffer(f, LINE_ALIGN) < 0)
+        av_frame_free(&f);
+    return f;
+}
+
+// Fills one plane: rows above split with top, the rest with bottom; padding with PADDING_BYTE.
+void fillPlane(uint8_t *data, int lineSize, int width, int height, int split, int top, int bottom)
+{
+    for (int row = 0; row < height; ++row) {
+        memset(data + row * lineSize, row < split ? top : bottom, width);
+        memset(data + row * lineSize + width, PADDING_BYTE, lineSize - width);
+    }
+}
+
+// A 4:2:0 frame whose upper half has colour top and lower half colour bottom.
+AVFrame *yuvFrame(int width, int height, Yuv top, Yuv bottom)
+{
+    AVFrame *f = newFrame(AV_PIX_FMT_YUV420P, width, height);
+    fillPlane(f->data[0], f->linesize[0], width, height, height / 2, top.y, bottom.y);
+    fillPlane(f->data[1], f->linesize[1], width / 2, height / 2, height / 4, top.u, bottom.u);
+    fillPlane(f->data[2], f->linesize[2], width / 2, height / 2, height / 4, top.v, bottom.v);
+    return f;
+}
+
+// A 32-bit RGB frame whose upper half is top and lower half bottom.
+AVFrame *rgbFrame(int width, int height, QRgb top, QRgb bottom)
+{
+    AVFrame *f = newFrame(AV_PIX_FMT_RGB32, width, height);
+    for (int row = 0; row < height; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(f->data[0] + row * f->linesize[0]);
+        std::fill(line, line + width, row < height / 2 ? top : bottom);
+    }
+    return f;
+}
+
+// The colour matrix of the GPU renderer for 8-bit Y, U, V.
+QColor expected(Yuv c)
+{
+    const double y = c.y / 255.0 - 0.07, u = c.u / 255.0 - 0.5, v = c.v / 255.0 - 0.5;
+    auto channel = [](double x) { return qBound(0, qRound(x * 255), 255); };
+    return QColor(channel(1.2 * y + 1.6 * v), channel(1.2 * y - 0.4 * u - 0.8 * v),
+                  channel(1.2 * y + 2.0 * u));
+}
+
+bool near(QColor a, QColor b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+QString describe(QColor c)
+{
+    return QString("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// A second reference to the frame's memory, to see when the renderer lets go.
+AVBufferRef *watch(AVFrame *frame)
+{
+    return av_buffer_ref(frame->buf[0]);
+}
+
+bool released(AVBufferRef *ref)
+{
+    return av_buffer_get_ref_count(ref) == 1;
+}
+
+bool openGLAvailable()
+{
+    QOpenGLContext context;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && context.create();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Yuv)
+
+class TestVideo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void placement_data();
+    void placement();
+    void createByChoice_data();
+    void createByChoice();
+    void frameOwnership();
+    void cpuPixels();
+    void cpuRefusesForeignFrames();
+    void shaderSource_data();
+    void shaderSource();
+    void gpuPixels_data();
+    void gpuPixels();
+    void gpuWithoutFrameIsBlack();
+};
+
+void TestVideo::placement_data()
+{
+    QTest::addColumn<QSize>("video");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("wide video, tall area: bars above and below")
+        << QSize(1280, 720) << QSize(1000, 800) << QRect(0, 118, 1000, 563);
+    QTest::newRow("wide area: bars left and right")
+        << QSize(1280, 720) << QSize(2000, 800) << QRect(289, 0, 1422, 800);
+    QTest::newRow("same aspect fills") << QSize(640, 360) << QSize(1280, 720) << QRect(0, 0, 1280, 720);
+    QTest::newRow("portrait video") << QSize(720, 1280) << QSize(1000, 800) << QRect(275, 0, 450, 800);
+    // Halves round up: 501 * 9 / 16 = 281.8 -> 282; 301 * 16 / 9 = 535.1 -> 535.
+    QTest::newRow("rounding") << QSize(1600, 900) << QSize(501, 301) << QRect(0, 9, 501, 282);
+    QTest::newRow("no video size fills the area") << QSize(0, 0) << QSize(1000, 800) << QRect(0, 0, 1000, 800);
+}
+
+void TestVideo::placement()
+{
+    QFETCH(QSize, video);
+    QFETCH(QSize, area);
+    QFETCH(QRect, placed);
+    QCOMPARE(MVideo::Placement(video, area), placed);
+}
+
+void TestVideo::createByChoice_data()
+{
+    QTest::addColumn<bool>("gpu");
+    QTest::newRow("raster") << false;
+    QTest::newRow("OpenGL") << true;
+}
+
+// The renderer made for the setting, hidden, at the bottom of the player area's children.
+void TestVideo::createByChoice()
+{
+    QFETCH(bool, gpu);
+    QWidget area;
+    auto *above = new QWidget(&area);
+    MVideo *video = MVideo::Create(gpu, 1, &area);
+    QCOMPARE(qobject_cast<MVideoG *>(video->Widget()) != nullptr, gpu);
+    QCOMPARE(qobject_cast<MVideoC *>(video->Widget()) != nullptr, !gpu);
+    QCOMPARE(area.children().first(), video->Widget());
+    QCOMPARE(area.children().last(), above);
+    QVERIFY(video->Widget()->isHidden());
+    delete video;
+    QCOMPARE(area.children().size(), 1);
+}
+
+// The renderer frees the frame it holds when the next arrives, when a new video
+// is announced, and when it is deleted; it keeps it while hidden or paused.
+void TestVideo::frameOwnership()
+{
+    QWidget area;
+    MVideo *video = MVideo::Create(false, 1, &area);
+    AVFrame *first = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVBufferRef *firstRef = watch(first);
+    video->SetFrame(first);
+    QVERIFY(!released(firstRef));
+
+    AVFrame *second = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVBufferRef *secondRef = watch(second);
+    video->SetFrame(second);
+    QVERIFY(released(firstRef));
+    video->Show(0, 0);
+    QVERIFY2(!released(secondRef), "hiding keeps the last frame");
+    video->Show(320, 240);
+    QVERIFY(released(secondRef));
+    QCOMPARE(video->VideoSize(), QSize(320, 240));
+    QVERIFY(!video->Widget()->isHidden());
+
+    AVFrame *third = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVBufferRef *thirdRef = watch(third);
+    video->SetFrame(third);
+    delete video;
+    QVERIFY(released(thirdRef));
+    for (AVBufferRef *ref : {firstRef, secondRef, thirdRef})
+        av_buffer_unref(&ref);
+}
+
+// The CPU renderer draws the frame's rows in order, respecting the line size;
+// without a frame it is black.
+void TestVideo::cpuPixels()
+{
+    QWidget area;
+    MVideo *video = MVideo::Create(false, 1, &area);
+    video->SetGeometry(QPoint(0, 0), QSize(40, 20));
+    video->Show(40, 20);
+    QImage empty = video->Widget()->grab().toImage();
+    QCOMPARE(QColor(empty.pixel(20, 10)), QColor(Qt::black));
+
+    video->SetFrame(rgbFrame(40, 20, qRgb(200, 30, 40), qRgb(10, 90, 220)));
+    const QImage shot = video->Widget()->grab().toImage();
+    QCOMPARE(shot.size(), QSize(40, 20));
+    for (int x : {0, 20, 39}) {
+        QCOMPARE(QColor(shot.pixel(x, 2)), QColor(200, 30, 40));
+        QCOMPARE(QColor(shot.pixel(x, 17)), QColor(10, 90, 220));
+    }
+    delete video;
+}
+
+// A frame that is not 32-bit RGB (one left over from a graph built for the GPU
+// path) is not read as RGB: the renderer stays black instead of reading past
+// the frame's memory.
+void TestVideo::cpuRefusesForeignFrames()
+{
+    QWidget area;
+    MVideo *video = MVideo::Create(false, 1, &area);
+    video->SetGeometry(QPoint(0, 0), QSize(64, 48));
+    video->Show(64, 48);
+    video->SetFrame(yuvFrame(64, 48, {235, 128, 128}, {235, 128, 128}));
+    const QImage shot = video->Widget()->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(32, 24)), QColor(Qt::black));
+    delete video;
+}
+
+void TestVideo::shaderSource_data()
+{
+    QTest::addColumn<bool>("gles");
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("desktop") << false << 3 << "varying vec2 tOut;";
+    QTest::newRow("ES high") << true << 1 << "precision highp float;varying vec2 tOut;";
+    QTest::newRow("ES medium") << true << 2 << "precision mediump float;varying vec2 tOut;";
+    QTest::newRow("ES low") << true << 3 << "precision lowp float;varying vec2 tOut;";
+}
+
+void TestVideo::shaderSource()
+{
+    QFETCH(bool, gles);
+    QFETCH(int, quality);
+    QFETCH(QString, prefix);
+    const QString source = MVideoG::FragmentSource(gles, quality);
+    QVERIFY2(source.startsWith(prefix), qPrintable(source));
+    QCOMPARE(source.count("precision"), gles ? 1 : 0);
+    QString compact = source;
+    compact.remove('\t');
+    QVERIFY(compact.contains("rgb=mat3(1.2,1.2,1.2,0,-0.40,2.00,1.6,-0.80,0)*yuv;"));
+    QVERIFY(compact.endsWith("gl_FragColor=vec4(rgb,1);}"));
+}
+
+void TestVideo::gpuPixels_data()
+{
+    QTest::addColumn<Yuv>("top");
+    QTest::addColumn<Yuv>("bottom");
+    QTest::newRow("grey over black") << Yuv{128, 128, 128} << Yuv{18, 128, 128};
+    QTest::newRow("red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110};
+    QTest::newRow("green over light grey") << Yuv{145, 54, 34} << Yuv{210, 128, 128};
+    QTest::newRow("saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250};
+}
+
+// The GPU renderer converts with its colour matrix, uploads rows by the line
+// size, and shows the first row at the top.
+void TestVideo::gpuPixels()
+{
+    if (!openGLAvailable())
+        QSKIP("needs an X display with OpenGL");
+    QFETCH(Yuv, top);
+    QFETCH(Yuv, bottom);
+    QWidget area;
+    area.resize(100, 80);
+    MVideo *video = MVideo::Create(true, 1, &area);
+    auto *gl = qobject_cast<MVideoG *>(video->Widget());
+    video->SetGeometry(QPoint(0, 0), QSize(50, 40));
+    video->Show(50, 40);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    video->SetFrame(yuvFrame(50, 40, top, bottom));
+    const QImage shot = gl->grabFramebuffer();
+    QCOMPARE(shot.size(), QSize(50, 40));
+    for (int x : {2, 25, 47}) {
+        const QColor up = shot.pixelColor(x, 6), down = shot.pixelColor(x, 33);
+        QVERIFY2(near(up, expected(top), GPU_TOLERANCE),
+                 qPrintable(describe(up) + " vs " + describe(expected(top))));
+        QVERIFY2(near(down, expected(bottom), GPU_TOLERANCE),
+                 qPrintable(describe(down) + " vs " + describe(expected(bottom))));
+    }
+    delete video;
+}
+
+// Without a frame (after a new video is announced) the GPU renderer is black.
+void TestVideo::gpuWithoutFrameIsBlack()
+{
+    if (!openGLAvailable())
+        QSKIP("needs an X display with OpenGL");
+    QWidget area;
+    area.resize(100, 80);
+    MVideo *video = MVideo::Create(true, 2, &area);
+    auto *gl = qobject_cast<MVideoG *>(video->Widget());
+    video->SetGeometry(QPoint(0, 0), QSize(50, 40));
+    video->Show(50, 40);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    video->SetFrame(yuvFrame(50, 40, {210, 128, 128}, {210, 128, 128}));
+    QVERIFY(near(gl->grabFramebuffer().pixelColor(25, 20), expected({210, 128, 128}), GPU_TOLERANCE));
+    video->Show(50, 40);
+    const QColor after = gl->grabFramebuffer().pixelColor(25, 20);
+    QVERIFY2(near(after, Qt::black, 0), qPrintable(describe(after)));
+    delete video;
+}
+
+KV_TEST_MAIN(TestVideo)
+#include "tst_video.moc"
