@@ -1,9 +1,25 @@
 #include "controller/Win.h"
 
+#include "content/BButton.h"
+#include "content/WExam.h"
+#include "content/WMedia.h"
+#include "content/WSide.h"
+#include "controller/Session.h"
+#include "controller/Uploads.h"
+#include "lessons/MError.h"
+#include "library/PackageImport.h"
+#include "media/Decoder.h"
+#include "media/Overlay.h"
 #include "platform/KeepAwake.h"
 #include "platform/KeyFallback.h"
 #include "platform/MediaKeys.h"
 #include "platform/StayOnTop.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WHead.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
@@ -16,7 +32,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSizeGrip>
-#include <QTimerEvent>
 #include <QWheelEvent>
 
 Win *WIN = nullptr;
@@ -33,23 +48,28 @@ constexpr int TICK_MS = 1000;
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
 // Seconds skipped by the arrow keys and the extra mouse buttons.
 constexpr int SKIP_SECONDS = 10;
-// Seek flags for a backward and a forward skip (AVSEEK_FLAG_BACKWARD and the
-// engine's own forward flag).
+// Seek flags of a backward and a forward skip (the engine's own values).
 constexpr int SEEK_BACK = 1;
 constexpr int SEEK_AHEAD = 16;
+// Seek flags of the playback slider.
+constexpr int SEEK_SLIDER = 0;
 // The toolkit's largest widget size: the side panel takes its whole row.
 constexpr int UNBOUNDED = 16777215;
 
 QHash<QString, QPixmap> ICON_MAP;
+
+QSize devicePixels(const QSize &size)
+{
+    return size * QGuiApplication::primaryScreen()->devicePixelRatio();
+}
 }
 
 Win::Win(const QString &packageFile)
 {
-    Q_UNUSED(packageFile);
     WIN = this;
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::ClickFocus);
-    setLayoutDirection(Qt::LeftToRight);
+    setLayoutDirection(Qt::LeftToRight);   // only the side panel follows the language
     setMinimumSize(MIN_SIZE);
     resize(FIRST_SIZE);
     Theme::buildTitleMetrics();
@@ -57,12 +77,9 @@ Win::Win(const QString &packageFile)
     grid = new QGridLayout(this);
     grid->setSpacing(1);
     grid->setContentsMargins(1, 1, 1, 1);
-    area = new QWidget(this);
-    area->setObjectName("main");
-    area->setAttribute(Qt::WA_Hover);
-    grid->addWidget(area, 0, 0);
-    sideWidget = new QFrame(this);
-    sideWidget->setObjectName("side");
+    main = new WMain(this);
+    grid->addWidget(main, 0, 0);
+    side = new WSide(this);
 
     updateLayoutMode();
     grip = new QSizeGrip(this);
@@ -72,17 +89,29 @@ Win::Win(const QString &packageFile)
     setCursor(Qt::WaitCursor);
     QApplication::processEvents();
     buildIcons();
+    side->connectScreens();
 
-    area->installEventFilter(this);
-    connectControls();
+    session = new Session(this);
+    // Lives in its own thread: no parent, deleted here. Its constructor registers
+    // "WMedia*" for queued signals (as an opaque pointer: the engine has no widgets).
+    engine = new Decoder();
+    connectEngine();
+    engine->SetSize(devicePixels(main->size()));
+    main->installEventFilter(this);
     setupNetwork();
     connectPlatform();
+    connectControls();
+    uploadQueue->resendStored();
+    courseService->checkVersion();
     startTimer(TICK_MS, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
+    if (!packageFile.isEmpty())
+        PackageImport::importWithDialog(packageFile, this);
 }
 
 Win::~Win()
 {
+    delete engine;
     if (WIN == this)
         WIN = nullptr;
 }
@@ -105,16 +134,131 @@ void Win::buildIcons()
     ICON_MAP.insert("db", black.transformed(turn));
 }
 
+// ---------------------------------------------------------------- wiring
+
+void Win::connectEngine()
+{
+    connect(engine, &Decoder::Paint, main, &WMain::OnPaint);
+    connect(engine, &Decoder::Loading, main, &WMain::ShowLoading);
+    connect(engine, &Decoder::Error, this, [this](int code, int value, const QString &message) {
+        session->onError(code, value, message);
+    });
+    connect(engine, &Decoder::Started, this, [this](WMedia *item, int width, int height) {
+        main->OnStarted(item, width, height);
+    });
+    connect(engine, &Decoder::Downloading, this, [this](int seconds) {
+        main->Foot()->Slider()->SetDownloaded(seconds);
+    });
+    connect(engine, &Decoder::Playing, this, [this](int second, bool afterSeek) {
+        if (second >= 0)
+            lastSecond = second;
+        session->onPlaying(second, afterSeek);
+    });
+}
+
+void Win::connectControls()
+{
+    connectHead();
+    WFoot *foot = main->Foot();
+    connect(foot->PlayButton(), &QPushButton::clicked, this, [this] { playPause(-1); });
+    connect(foot->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
+    connect(main->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
+    connect(foot->Slider(), &QSlider::valueChanged, this, [this](int second) {
+        engine->Seek(second, SEEK_SLIDER);
+    });
+    connect(foot->Gain(), &WGain::Changed, session, &Session::gainChanged);
+    connect(foot->Rate(), &WRate::Changed, session, &Session::rateChanged);
+    applyStoredControls();
+
+    MError *error = main->Error();
+    connect(error, &MError::Retry, this, [this] { openItem(currentMedia); });
+    connect(error, &MError::Redownload, this, [this] {
+        WMedia *media = currentMedia;
+        deleteMediaFiles(media);
+        openItem(media);
+    });
+    connect(error, &MError::GoToExam, this, [this] { openItem(currentExam); });
+}
+
+void Win::connectHead()
+{
+    WHead *head = main->Head();
+    head->Pin()->setToolTip(StayOnTop::toolTip(head->Pin()->toolTip()));
+    connect(head->Pin(), &QPushButton::clicked, this, [this] { setAlwaysOnTop(!alwaysOnTop); });
+    connect(head->Min(), &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(head->Max(), &QPushButton::clicked, this, &QWidget::showMaximized);
+    connect(head->Norm(), &QPushButton::clicked, this, &QWidget::showNormal);
+    connect(head->Full(), &QPushButton::clicked, this, &QWidget::showFullScreen);
+    connect(head->Close(), &QPushButton::clicked, this, &QWidget::close);
+}
+
+void Win::applyStoredControls()
+{
+    // Set from the settings; a control already at the stored value sends no
+    // change, so the value is applied to the engine directly then.
+    WGain *gain = main->Foot()->Gain();
+    WRate *rate = main->Foot()->Rate();
+    const int storedGain = CONFIG ? CONFIG->pgain : gain->Slider()->value();
+    const int storedRate = CONFIG ? CONFIG->prate : rate->Slider()->value();
+    if (gain->Slider()->value() == storedGain)
+        session->gainChanged(storedGain);
+    else
+        gain->SetValue(storedGain, false);
+    if (rate->Slider()->value() == storedRate)
+        session->rateChanged(storedRate);
+    else
+        rate->SetValue(storedRate, false);
+}
+
 void Win::setupNetwork()
 {
     network.setTransferTimeout(TRANSFER_TIMEOUT_MS);
     network.setAutoDeleteReplies(true);
     // TLS errors are never ignored: no reply is told to ignore them, so a failed
     // handshake ends the request with a network error that its sender handles.
+    courseService = new Service(&network, this);
+    courseService->setHooks(serviceHooks());
+    uploadQueue = new Uploads(courseService, this);
 }
 
-void Win::connectControls()
+Service::Hooks Win::serviceHooks()
 {
+    Service::Hooks h;
+    h.busy = [this](bool busy) {
+        courseOpen = courseService->isOpen();
+        setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
+        side->setEnabled(!busy);
+        if (busy)
+            main->ShowLoading(0, QString());
+    };
+    h.showError = [this](int code, int number, const QString &text) { main->ShowError(code, number, text); };
+    h.prepare = [this](const QString &folder, const QString &prefix, const QJsonObject &overlay) {
+        return engine->Prepare(folder, prefix, Overlay::FromRecord(overlay)) == 0;
+    };
+    h.showCourse = [this](const QString &folder, const QJsonObject &info, const QJsonArray &document,
+                          const QJsonObject &user) {
+        lid = courseService->lid();
+        cid = courseService->cid();
+        courseFolder = QDir(folder);
+        courseName = info.value("name").toString();
+        packageUser = user;
+        side->showCourse(courseFolder, info, document, user);
+    };
+    h.coursePicture = [this](const QByteArray &, const QString &name, const QDir &dataDir) {
+        main->OpenCourse(name, dataDir);
+    };
+    h.hideSide = [this] { setSidePanelVisible(false); };
+    h.closeGuard = [this] { return confirmCloseDuringExam(); };
+    h.stopSession = [this] {
+        stopSession(true, false);
+        courseOpen = false;
+    };
+    h.idleView = [this] { main->ShowLogo(); };
+    h.showLibrary = [this] {
+        setSidePanelVisible(true);
+        side->showLibrary();
+    };
+    return h;
 }
 
 void Win::connectPlatform()
@@ -137,26 +281,33 @@ void Win::updateLayoutMode()
     if (narrowLayout == int(!wide))
         return;
     narrowLayout = !wide;
-    sideWidget->setFixedWidth(wide ? SIDE_WIDTH : UNBOUNDED);
-    grid->removeWidget(sideWidget);
+    main->SetSidebarVertical(!wide);
+    side->setFixedWidth(wide ? SIDE_WIDTH : UNBOUNDED);
+    grid->removeWidget(side);
     if (wide)
-        grid->addWidget(sideWidget, 0, 1);
+        grid->addWidget(side, 0, 1);
     else
-        grid->addWidget(sideWidget, 1, 0);
+        grid->addWidget(side, 1, 0);
 }
 
 void Win::toggleSidePanel()
 {
-    const bool visible = !sideWidget->isVisible();
-    sideWidget->setVisible(visible);
+    setSidePanelVisible(!side->isVisible());
+}
+
+void Win::setSidePanelVisible(bool visible)
+{
+    side->setVisible(visible);
+    main->SetSidebarOpen(visible);
 }
 
 void Win::setAlwaysOnTop(bool on)
 {
     if (!StayOnTop::supported())
-        return;
+        return;   // the pin's tool tip says why
     alwaysOnTop = on;
     StayOnTop::apply(this, on);
+    main->Head()->SetPinned(on);
 }
 
 void Win::toggleFullScreen()
@@ -167,19 +318,20 @@ void Win::toggleFullScreen()
         showFullScreen();
 }
 
-// ---------------------------------------------------------------- events
+// ---------------------------------------------------------------- window events
 
 bool Win::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Timer:
+        if (playing)
+            main->ShowControls(false);
         return true;
     case QEvent::MouseButtonRelease:
-        mouseReleased(static_cast<QMouseEvent *>(e));
-        return true;
+        return mouseReleased(static_cast<QMouseEvent *>(e));
     case QEvent::KeyPress:
-        keyPressed(static_cast<QKeyEvent *>(e));
-        return e->isAccepted();
+        main->ShowControls(true);
+        return keyPressed(static_cast<QKeyEvent *>(e));
     case QEvent::Resize:
         grip->move(width() - grip->width(), height() - grip->height());
         updateLayoutMode();
@@ -196,7 +348,8 @@ bool Win::event(QEvent *e)
             playPause(0);
         break;
     case QEvent::WindowStateChange:
-        windowStateChanged();
+        main->Head()->SetWindowState(isMaximized(), isFullScreen());
+        main->ShowControls(true);
         break;
     default:
         break;
@@ -204,29 +357,29 @@ bool Win::event(QEvent *e)
     return QFrame::event(e);
 }
 
-void Win::mouseReleased(QMouseEvent *e)
+bool Win::mouseReleased(QMouseEvent *e)
 {
     if (e->button() == Qt::BackButton)
-        seekBy(-SKIP_SECONDS);
+        seekBy(-SKIP_SECONDS, SEEK_BACK);
     else if (e->button() == Qt::ForwardButton)
-        seekBy(SKIP_SECONDS);
+        seekBy(SKIP_SECONDS, SEEK_AHEAD);
     else
-        e->ignore();
+        return false;   // not handled, and no default handling either
+    return true;
 }
 
-void Win::keyPressed(QKeyEvent *e)
+bool Win::keyPressed(QKeyEvent *e)
 {
     switch (KeyFallback::key(e)) {
     case Qt::Key_Space:
     case Qt::Key_MediaPlay:
-    case Qt::Key_MediaTogglePlayPause:
         playPause(-1);
         break;
     case Qt::Key_BracketLeft:
-        stepRate(-1);
+        main->Foot()->Rate()->SetValue(-1, true);
         break;
     case Qt::Key_BracketRight:
-        stepRate(1);
+        main->Foot()->Rate()->SetValue(1, true);
         break;
     case Qt::Key_Escape:
         if (isFullScreen())
@@ -237,31 +390,28 @@ void Win::keyPressed(QKeyEvent *e)
         toggleFullScreen();
         break;
     case Qt::Key_Left:
-        seekBy(-SKIP_SECONDS);
+        seekBy(-SKIP_SECONDS, SEEK_BACK);
         break;
     case Qt::Key_Right:
-        seekBy(SKIP_SECONDS);
+        seekBy(SKIP_SECONDS, SEEK_AHEAD);
         break;
     case Qt::Key_Up:
-        stepGain(1);
+        main->Foot()->Gain()->SetValue(1, true);
         break;
     case Qt::Key_Down:
-        stepGain(-1);
+        main->Foot()->Gain()->SetValue(-1, true);
         break;
     default:
         e->ignore();
-        return;
+        return false;
     }
     e->accept();
-}
-
-void Win::windowStateChanged()
-{
+    return true;
 }
 
 void Win::closeRequested(QCloseEvent *e)
 {
-    e->ignore();
+    e->ignore();   // the window decides itself
     if (confirmCloseDuringExam())
         return;
     hide();
@@ -274,9 +424,21 @@ void Win::closeRequested(QCloseEvent *e)
     QApplication::quit();
 }
 
+bool Win::confirmCloseDuringExam()
+{
+    if (!currentExam || !currentExam->running)
+        return false;
+    auto *dialog = new WDialog(this);
+    dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->setMessage(tr("Exam Active."), true);
+    return true;
+}
+
+// ---------------------------------------------------------------- player-area events
+
 bool Win::eventFilter(QObject *watched, QEvent *e)
 {
-    if (watched == area)
+    if (watched == main)
         return areaEvent(e);
     return QFrame::eventFilter(watched, e);
 }
@@ -284,13 +446,9 @@ bool Win::eventFilter(QObject *watched, QEvent *e)
 bool Win::areaEvent(QEvent *e)
 {
     switch (e->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *m = static_cast<QMouseEvent *>(e);
-        dragging = m->button() == Qt::LeftButton && !isFullScreen();
-        if (dragging)
-            pressPosition = m->pos();
+    case QEvent::MouseButtonPress:
+        areaPressed(static_cast<QMouseEvent *>(e));
         return true;
-    }
     case QEvent::MouseButtonRelease:
         dragging = false;
         if (static_cast<QMouseEvent *>(e)->button() == Qt::MiddleButton)
@@ -300,27 +458,41 @@ bool Win::areaEvent(QEvent *e)
         if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton)
             playPause(-1);
         return true;
-    case QEvent::MouseMove: {
-        auto *m = static_cast<QMouseEvent *>(e);
-        if (dragging)
-            move(pos() + m->pos() - pressPosition);
-        pressPosition = m->pos();
+    case QEvent::MouseMove:
+        areaMoved(static_cast<QMouseEvent *>(e));
         return true;
-    }
     case QEvent::Wheel:
-        stepGain(static_cast<QWheelEvent *>(e)->angleDelta().y() > 0 ? 1 : -1);
+        main->Foot()->Gain()->SetValue(static_cast<QWheelEvent *>(e)->angleDelta().y() > 0 ? 1 : -1, true);
         return true;
     case QEvent::HoverMove:
+        main->ShowControls(true);
         return true;
+    case QEvent::Resize:
+        engine->SetSize(devicePixels(main->size()));
+        return false;
     default:
         return false;
     }
 }
 
+void Win::areaPressed(QMouseEvent *e)
+{
+    dragging = e->button() == Qt::LeftButton && !isFullScreen();
+    if (dragging)
+        pressPosition = e->pos();
+}
+
+void Win::areaMoved(QMouseEvent *e)
+{
+    if (dragging)
+        move(pos() + e->pos() - pressPosition);
+    pressPosition = e->pos();
+}
+
 bool Win::nativeEvent(const QByteArray &eventType, void *message, long *result)
 {
-    // The media play/pause key arrives through the MPRIS service (MediaKeys),
-    // not as a native message, on this platform.
+    // On this platform the media play/pause key arrives through the MPRIS
+    // service (hotKey), not as a native message.
     return QFrame::nativeEvent(eventType, message, result);
 }
 
@@ -330,104 +502,74 @@ void Win::hotKey(int mode)
         activateWindow();
 }
 
-// ---------------------------------------------------------------- controls
-
-void Win::seekBy(int seconds)
+void Win::seekBy(int seconds, int flags)
 {
-    Q_UNUSED(seconds);
-}
-
-void Win::stepRate(int step)
-{
-    Q_UNUSED(step);
-}
-
-void Win::stepGain(int step)
-{
-    Q_UNUSED(step);
+    engine->Seek(lastSecond + seconds, flags);
 }
 
 // ---------------------------------------------------------------- session
 
 void Win::openItem(WContent *row)
 {
-    Q_UNUSED(row);
+    session->openItem(row);
 }
 
 void Win::stopSession(bool keepView, bool wait)
 {
-    Q_UNUSED(keepView);
-    Q_UNUSED(wait);
-    playPause(0);
+    session->stopSession(keepView, wait);
 }
 
 bool Win::playPause(int mode)
 {
-    Q_UNUSED(mode);
-    if (!engine)
-        return false;
-    return playing;
+    return session->playPause(mode);
 }
 
 void Win::deleteMediaFiles(WMedia *row)
 {
-    Q_UNUSED(row);
+    session->deleteMediaFiles(row);
 }
 
 void Win::examFinished(WExam *exam, const QByteArray &report)
 {
-    Q_UNUSED(exam);
-    Q_UNUSED(report);
+    session->examFinished(exam, report);
 }
 
-bool Win::confirmCloseDuringExam()
-{
-    return false;
-}
-
-// ---------------------------------------------------------------- service
+// ---------------------------------------------------------------- course service
 
 void Win::openCourse(const QByteArray &lid, const QByteArray &cid)
 {
-    Q_UNUSED(lid);
-    Q_UNUSED(cid);
+    courseService->openCourse(lid, cid);
+    courseOpen = courseService->isOpen();
 }
 
 void Win::closeCourse(int code, int number, const QString &text)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(number);
-    Q_UNUSED(text);
+    courseService->closeCourse(code, number, text);
+    courseOpen = courseService->isOpen();
 }
 
 void Win::finishOpening(int code, int number, const QString &text)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(number);
-    Q_UNUSED(text);
+    courseService->finishOpening(code, number, text);
+    courseOpen = courseService->isOpen();
 }
 
 void Win::queueReport(int kind, const QByteArray &payload, bool storeOnly)
 {
-    Q_UNUSED(kind);
-    Q_UNUSED(payload);
-    Q_UNUSED(storeOnly);
+    uploadQueue->queueReport(kind, payload, storeOnly);
 }
 
 void Win::sendExamRequest(const QByteArray &payload, std::function<void(int, int)> done)
 {
-    Q_UNUSED(payload);
-    Q_UNUSED(done);
+    courseService->sendExamRequest(payload, std::move(done));
 }
 
 void Win::fetchImage(const QString &name, std::function<void()> done)
 {
-    Q_UNUSED(name);
-    if (done)
-        done();
+    courseService->fetchImage(name, std::move(done));
 }
 
 void Win::prefetchImages(const QJsonArray &items)
 {
-    Q_UNUSED(items);
+    courseService->prefetchImages(items);
 }

@@ -17,6 +17,8 @@
 #include <QString>
 #include <functional>
 
+#include "controller/Service.h"
+
 class QGridLayout;
 class QSizeGrip;
 class Decoder;
@@ -27,6 +29,7 @@ class WMedia;
 class WSide;
 class Service;
 class Uploads;
+class Session;
 class MediaKeys;
 class KeepAwake;
 class QKeyEvent;
@@ -117,30 +120,36 @@ protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
+    friend class Session;   // keeps its state in the members above
+
     void buildIcons();
-    void setupNetwork();
     void connectEngine();
     void connectControls();
+    void connectHead();
+    void applyStoredControls();
+    void setupNetwork();
+    Service::Hooks serviceHooks();
     void connectPlatform();
-    void keyPressed(QKeyEvent *e);
-    void mouseReleased(QMouseEvent *e);
+    void setSidePanelVisible(bool visible);
+    bool keyPressed(QKeyEvent *e);
+    bool mouseReleased(QMouseEvent *e);
     void closeRequested(QCloseEvent *e);
-    void windowStateChanged();
     bool areaEvent(QEvent *e);
-    void seekBy(int seconds);
-    void stepRate(int step);
-    void stepGain(int step);
+    void areaPressed(QMouseEvent *e);
+    void areaMoved(QMouseEvent *e);
     void toggleFullScreen();
     // The media key and the desktop's player controls: mode as for playPause;
     // when media then plays, the window asks for the focus.
     void hotKey(int mode);
+    // Seeks from the engine's last reported second.
+    void seekBy(int seconds, int flags);
 
+    Session *session = nullptr;
     Service *courseService = nullptr;
     Uploads *uploadQueue = nullptr;
     MediaKeys *mediaKeys = nullptr;
     KeepAwake *keepAwake = nullptr;
-    QWidget *area = nullptr;        // the player area as placed in the grid
-    QWidget *sideWidget = nullptr;  // the side panel as placed in the grid
+    int lastSecond = 0;   // the engine's last reported playback second
 };
 
 // The one main window, set while it exists (screens reach the controller here).

@@ -1,0 +1,220 @@
+// The main window: layout modes, sizes, the key table and the player-area
+// events (drag, full screen, wheel, double click), and the close guard.
+
+#include "content/WSide.h"
+#include "controller/Win.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "support/TestEnv.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSizeGrip>
+
+class TestWin : public QObject
+{
+    Q_OBJECT
+
+private:
+    Win *win = nullptr;
+    QSize firstSize;
+
+    QWidget *area() const { return win->findChild<QWidget *>("main"); }
+    void settle() { QCoreApplication::processEvents(); }
+    void normal()
+    {
+        win->showNormal();
+        win->resize(900, 600);
+        settle();
+    }
+    void key(int k, const QString &text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(win, &press);
+    }
+    void mouse(QEvent::Type type, Qt::MouseButton button, QPoint pos)
+    {
+        QMouseEvent e(type, pos, area()->mapToGlobal(pos), button,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+        QApplication::sendEvent(area(), &e);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        // Nothing listens here: the start-up requests fail at once and quietly.
+        Hosts::set("127.0.0.1:9", "127.0.0.1:9", "127.0.0.1:9");
+        win = new Win();
+        firstSize = win->size();
+        QVERIFY(area());
+    }
+
+    void cleanupTestCase() { delete win; }
+
+    void sizes()
+    {
+        QCOMPARE(firstSize, QSize(900, 600));
+        QCOMPARE(win->minimumSize(), QSize(352, 198));
+        win->resize(100, 50);
+        QCOMPARE(win->size(), QSize(352, 198));
+        QVERIFY(win->windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(WIN, win);
+    }
+
+    void layoutModes_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("narrow");
+        QTest::newRow("wide 900") << 900 << false;
+        QTest::newRow("wide 651") << 651 << false;
+        QTest::newRow("narrow at exactly 650") << 650 << true;
+        QTest::newRow("narrow 400") << 400 << true;
+        QTest::newRow("wide again 1000") << 1000 << false;
+    }
+    void layoutModes()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, narrow);
+        normal();
+        win->resize(width, 500);
+        settle();
+        win->layout()->activate();
+        QCOMPARE(win->narrowLayout, int(narrow));
+        int row, column, rowSpan, columnSpan;
+        win->grid->getItemPosition(win->grid->indexOf(win->sidePanel()), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QPoint(column, row), narrow ? QPoint(0, 1) : QPoint(1, 0));
+        QWidget *side = win->sidePanel();
+        if (narrow) {
+            // Below the player the panel takes the whole row inside the 1-pixel frame.
+            QCOMPARE(side->width(), width - 2);
+            QCOMPARE(side->x(), 1);
+        } else {
+            QCOMPARE(side->width(), 350);
+            QCOMPARE(side->geometry().right(), width - 2);
+            QCOMPARE(area()->width(), width - 350 - 3);
+        }
+        // The size grip follows the bottom-right corner.
+        auto *grip = win->findChild<QSizeGrip *>();
+        QCOMPARE(grip->geometry().bottomRight(), QPoint(width - 1, 499));
+    }
+
+    void toggleSidePanel()
+    {
+        normal();
+        QVERIFY(win->sidePanel()->isVisible());
+        win->toggleSidePanel();
+        QVERIFY(!win->sidePanel()->isVisible());
+        win->toggleSidePanel();
+        QVERIFY(win->sidePanel()->isVisible());
+    }
+
+    void fullScreenKeys_data()
+    {
+        QTest::addColumn<bool>("fullBefore");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("fullAfter");
+        QTest::newRow("Escape outside full screen does nothing") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("Escape leaves full screen") << true << int(Qt::Key_Escape) << false;
+        QTest::newRow("Return enters full screen") << false << int(Qt::Key_Return) << true;
+        QTest::newRow("Return leaves full screen") << true << int(Qt::Key_Return) << false;
+        QTest::newRow("Enter enters full screen") << false << int(Qt::Key_Enter) << true;
+    }
+    void fullScreenKeys()
+    {
+        QFETCH(bool, fullBefore);
+        QFETCH(int, key);
+        QFETCH(bool, fullAfter);
+        normal();
+        if (fullBefore)
+            win->showFullScreen();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(win, &press);
+        QVERIFY(press.isAccepted());   // Escape is consumed even when it does nothing
+        QCOMPARE(win->isFullScreen(), fullAfter);
+        normal();
+    }
+
+    void otherKeysPassOn()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(win, &press);
+        QVERIFY(!press.isAccepted());
+    }
+
+    void dragging_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("normal") << false << false;
+        QTest::newRow("maximized") << false << true;
+        QTest::newRow("full screen") << true << false;
+    }
+    void dragging()
+    {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, maximized);
+        normal();
+        win->move(100, 100);
+        if (fullScreen)
+            win->showFullScreen();
+        if (maximized)
+            win->showMaximized();
+        settle();
+        const QPoint start = win->pos();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+        QCOMPARE(win->dragging, !fullScreen);
+        mouse(QEvent::MouseMove, Qt::LeftButton, {30, 25});
+        // A real pointer stays over the same spot of the moved window.
+        mouse(QEvent::MouseMove, Qt::LeftButton, {30, 25});
+        QCOMPARE(win->pos(), fullScreen ? start : start + QPoint(20, 15));
+        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {30, 25});
+        QVERIFY(!win->dragging);
+        mouse(QEvent::MouseMove, Qt::NoButton, {60, 60});
+        QCOMPARE(win->pos(), fullScreen ? start : start + QPoint(20, 15));
+        normal();
+    }
+
+    void otherButtonStopsDragging()
+    {
+        normal();
+        mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+        QVERIFY(win->dragging);
+        mouse(QEvent::MouseButtonPress, Qt::RightButton, {10, 10});
+        QVERIFY(!win->dragging);
+    }
+
+    void middleButtonTogglesFullScreen()
+    {
+        normal();
+        mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 10});
+        mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {10, 10});
+        QVERIFY(win->isFullScreen());
+        mouse(QEvent::MouseButtonPress, Qt::MiddleButton, {10, 10});
+        mouse(QEvent::MouseButtonRelease, Qt::MiddleButton, {10, 10});
+        QVERIFY(!win->isFullScreen());
+    }
+
+    void alwaysOnTopKeepsGeometry()
+    {
+        normal();
+        win->move(120, 80);
+        settle();
+        const QRect before = win->geometry();
+        win->setAlwaysOnTop(true);
+        settle();
+        QVERIFY(win->alwaysOnTop);
+        QVERIFY(win->isVisible());
+        QVERIFY(win->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(win->geometry(), before);
+        win->setAlwaysOnTop(false);
+        settle();
+        QVERIFY(!(win->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(win->isVisible());
+        QCOMPARE(win->geometry(), before);
+    }
+};
+
+KV_TEST_MAIN(TestWin)
+#include "tst_win.moc"
