@@ -10,7 +10,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-SCourse::SCourse(QWidget *parent) : WSPane(parent) {}
+SCourse::SCourse(QWidget *parent) : WSPane(parent)
+{
+    // Rows travel in signals (queued connections and spies need the types).
+    qRegisterMetaType<WContent *>("WContent*");
+    qRegisterMetaType<WMedia *>("WMedia*");
+}
 
 void SCourse::build(const QDir &folder, const QJsonObject &info, const QJsonArray &data, const QJsonObject &user)
 {

@@ -16,24 +16,32 @@
 WContent::WContent(const QJsonObject &entry, int kind, uint number, WExam *gate, WSegment *segment,
                    SCourse *course, QWidget *parent)
     : WSearch(parent), kind(kind), id(CourseDoc::id(CourseDoc::string(entry, "_id"))), gate(gate),
-      segment(segment), course(course), title(CourseDoc::string(entry, "name"))
+      segment(segment), course(course), title(CourseDoc::string(entry, "name")),
+      type(CourseDoc::string(entry, "type")), desc(CourseDoc::string(entry, "desc")), number(number),
+      seconds(CourseDoc::seconds(kind, entry))
 {
-    const qint64 seconds = CourseDoc::seconds(kind, entry);
     duration = kind == CourseDoc::Exam ? CourseDoc::integer(CourseDoc::object(entry, "exam"), "time")
                                        : qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), seconds,
                                                                std::numeric_limits<qint32>::max()));
-    const QString desc = CourseDoc::string(entry, "desc");
     searchName = title.toLower();
     searchDesc = desc.toLower();
+    if (!segment)
+        buildWidgets();
+}
 
+void WContent::buildWidgets()
+{
+    if (built)
+        return;
+    built = true;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(15, 6, 15, 6);
     layout->setSpacing(0);
-    buildLine(number, entry);
-    buildDescription(desc);
+    buildLine();
+    buildDescription();
 }
 
-void WContent::buildLine(uint number, const QJsonObject &entry)
+void WContent::buildLine()
 {
     auto *line = new QWidget(this);
     line->setCursor(Qt::PointingHandCursor);
@@ -43,12 +51,12 @@ void WContent::buildLine(uint number, const QJsonObject &entry)
 
     auto *name = new QLabel(line);
     name->setObjectName("name");
+    name->setTextFormat(Qt::PlainText);
     name->setText(CourseDoc::directionMark() + Theme::elide(QString::number(number) + ". " + title));
     name->setToolTip(title);
     row->addWidget(name);
     row->addStretch();
 
-    const qint64 seconds = CourseDoc::seconds(kind, entry);
     if (seconds != 0) {
         auto *time = new QLabel(CourseDoc::timeLabel(seconds), line);
         time->setObjectName("time");
@@ -56,12 +64,12 @@ void WContent::buildLine(uint number, const QJsonObject &entry)
         row->addWidget(time);
     }
     auto *icon = new QLabel(line);
-    icon->setPixmap(Win::icon(CourseDoc::string(entry, "type")));
+    icon->setPixmap(Win::icon(type));
     row->addWidget(icon);
     layout()->addWidget(line);
 }
 
-void WContent::buildDescription(const QString &desc)
+void WContent::buildDescription()
 {
     if (!CourseDoc::hasVisibleText(desc))
         return;
@@ -79,6 +87,7 @@ void WContent::buildDescription(const QString &desc)
 
 void WContent::setSelected(bool on)
 {
+    buildWidgets();
     setStyleSheet(on ? "WContent {background: " COLOR_SAND "} #name {font-weight: bold} #desc, #time, #name {color: " COLOR_DARK "}"
                      : "");
     if (descLabel)

@@ -31,6 +31,9 @@ public:
 
     // Highlights the row, shows its description and keeps its segment open.
     void setSelected(bool on);
+    // Builds the row's labels. Rows of a folded segment wait until the segment
+    // first opens, so a long course shows at once.
+    void buildWidgets();
     QString name() const { return title; }
 
     bool search(const QString &filter) override;
@@ -39,8 +42,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
-    void buildLine(uint number, const QJsonObject &entry);
-    void buildDescription(const QString &desc);
+    void buildLine();
+    void buildDescription();
 
     QString title;   // the item's "name" as in the document
+    // Kept for the deferred labels.
+    QString type;
+    QString desc;
+    uint number;
+    qint64 seconds;
+    bool built = false;
 };

@@ -19,6 +19,7 @@ WSegHead::WSegHead(const QString &name, WSegment *segment) : QWidget(segment), s
 
     auto *label = new QLabel(Theme::elide(name), this);
     label->setObjectName("name");
+    label->setTextFormat(Qt::PlainText);
     label->setToolTip(name);
     row->addWidget(label);
     row->addStretch();

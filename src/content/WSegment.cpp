@@ -2,6 +2,7 @@
 
 #include "content/CourseDoc.h"
 #include "content/Links.h"
+#include "content/WContent.h"
 #include "content/WSegHead.h"
 #include "controller/Win.h"
 #include "shell/Theme.h"
@@ -47,6 +48,11 @@ WSegment::WSegment(const QString &name, const QString &desc, QWidget *parent) : 
 
 void WSegment::setExpanded(bool on)
 {
+    if (on) {
+        const auto rows = container->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
+        for (WContent *row : rows)
+            row->buildWidgets();
+    }
     expanded = on;
     container->setVisible(on);
     head->arrow->setPixmap(Win::icon(on ? "dw" : "uw"));

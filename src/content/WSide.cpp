@@ -4,13 +4,17 @@
 #include "content/SCourse.h"
 #include "content/WMedia.h"
 #include "controller/Win.h"
+#include "library/SCourses.h"
+#include "library/WWelcome.h"
+#include "player/WMain.h"
 #include "shell/Config.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
-WSide::WSide(QWidget *parent) : QFrame(parent), course(nullptr), downloads(nullptr), settings(nullptr)
+WSide::WSide(QWidget *parent)
+    : QFrame(parent), welcome(nullptr), course(nullptr), downloads(nullptr), settings(nullptr)
 {
     setObjectName("side");
     setFixedWidth(WIDTH);
@@ -20,10 +24,10 @@ WSide::WSide(QWidget *parent) : QFrame(parent), course(nullptr), downloads(nullp
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(0);
 
-    library = new WPane(this);
-    library->back->hide();
-    library->title->setText(QCoreApplication::translate("SCourses", "Courses List"));
+    library = new SCourses(this);
     addScreen(library);
+    welcome = new WWelcome(this);
+    addScreen(welcome);
 }
 
 void WSide::connectScreens()
@@ -39,9 +43,22 @@ void WSide::connectScreens()
 
     connect(downloads->back, &QPushButton::clicked, this, &WSide::showLibrary);
     connect(settings->back, &QPushButton::clicked, this, &WSide::showLibrary);
+    connectLibrary();
     connectCourse();
     hideScreens();
     showLibrary();
+}
+
+void WSide::connectLibrary()
+{
+    connect(library->downloadsButton, &QPushButton::clicked, this, &WSide::showDownloads);
+    connect(library->settingsButton, &QPushButton::clicked, this, &WSide::showSettings);
+    connect(library, &SCourses::OpenCourse, this, [](const QByteArray &lid, const QByteArray &cid) {
+        if (WIN)
+            WIN->openCourse(lid, cid);
+    });
+    connect(library, &SCourses::Changed, this, &WSide::showLibrary);
+    connect(welcome, &WWelcome::Added, this, &WSide::showLibrary);
 }
 
 void WSide::connectCourse()
@@ -76,7 +93,8 @@ void WSide::addScreen(QWidget *screen)
 
 void WSide::hideScreens()
 {
-    for (QWidget *screen : {static_cast<QWidget *>(library), static_cast<QWidget *>(course),
+    for (QWidget *screen : {static_cast<QWidget *>(library), static_cast<QWidget *>(welcome),
+                            static_cast<QWidget *>(course),
                             static_cast<QWidget *>(downloads), static_cast<QWidget *>(settings)}) {
         if (screen)
             screen->hide();
@@ -85,13 +103,15 @@ void WSide::hideScreens()
 
 void WSide::resetPlayer()
 {
-    // The player area's idle view is wired once the player area exists.
+    if (WIN && WIN->playerArea())
+        WIN->playerArea()->ShowLogo();
 }
 
 void WSide::showLibrary()
 {
     hideScreens();
-    library->show();
+    if (!library->refresh())
+        welcome->show();
 }
 
 void WSide::showCourse(const QDir &folder, const QJsonObject &info, const QJsonArray &data, const QJsonObject &user)
@@ -99,6 +119,7 @@ void WSide::showCourse(const QDir &folder, const QJsonObject &info, const QJsonA
     library->setEnabled(false);
     QCoreApplication::processEvents();
     library->hide();
+    welcome->hide();
     if (settings)
         settings->hide();
     if (course)
@@ -109,6 +130,7 @@ void WSide::showDownloads()
 {
     resetPlayer();
     library->hide();
+    welcome->hide();
     if (downloads)
         downloads->show();
 }
@@ -117,6 +139,7 @@ void WSide::showSettings()
 {
     resetPlayer();
     library->hide();
+    welcome->hide();
     if (downloads)
         downloads->hide();
     if (settings)

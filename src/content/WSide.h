@@ -9,7 +9,9 @@
 
 class QVBoxLayout;
 class SCourse;
+class SCourses;
 class WPane;
+class WWelcome;
 
 class WSide : public QFrame
 {
@@ -22,7 +24,8 @@ public:
     static constexpr int WIDTH = 350;
 
     QVBoxLayout *sideLayout;
-    WPane *library;     // the course library (its own screen class once present)
+    SCourses *library;
+    WWelcome *welcome;  // shown instead of the library while it lists no course
     SCourse *course;
     WPane *downloads;   // the downloads screen (an empty pane until it exists)
     WPane *settings;    // the settings screen (an empty pane until it exists)
@@ -40,5 +43,6 @@ private:
     void addScreen(QWidget *screen);
     void hideScreens();
     void resetPlayer();
+    void connectLibrary();
     void connectCourse();
 };

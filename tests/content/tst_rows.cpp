@@ -1,0 +1,431 @@
+// The content view: rows built from a document, descriptions, selection and
+// folding, search, the media menu by file state, the delete question, and
+// documents with bad or unsafe values.
+#include "content/SCourse.h"
+#include "content/WAction.h"
+#include "content/WExam.h"
+#include "content/WMedia.h"
+#include "content/WSegHead.h"
+#include "content/WSegment.h"
+#include "content/WText.h"
+#include "shell/Config.h"
+#include "shell/Startup.h"
+#include "shell/WDialog.h"
+#include "support/TestEnv.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+const char *const COURSE = R"([
+  {"type":"txt","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaa1","name":"Welcome","desc":"  \n "},
+  {"type":"seg","stat":1,"name":"Intro","desc":"<p>First <b>steps</b></p>"},
+  {"type":"vid","stat":1,"_id":"AAAAAAAAAAAAAAAAAAAAAAA2","name":"Setup Guide","desc":"<p> </p><br/>",
+   "time":307000,"cdn":[3,1],"size":[100,40],"img":"still.png","items":[{"name":"Part","time":12}]},
+  {"type":"aud","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaa3","name":"talk","desc":"<a href='http://x'>More</a>","cdn":[1],"size":[50,0]},
+  {"type":"seg","stat":1,"name":"Deep Dive","desc":""},
+  {"type":"exm","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaa4","name":"Check","exam":{"preq":1,"time":10,"mark":60,"wait":5},
+   "items":[{"_id":"b","desc":"q","img":"../../q.png","opts":["a","b"]},{"desc":"q2","img":"fig.png"}]},
+  {"type":"txt","stat":1,"_id":"aaaaaaaaaaaaaaaaaaaaaaa5","name":"Notes","desc":"<span class='keyword'>plain</span>",
+   "text":"<img src='/img/a.png'><img src='/img/../../etc/x.png'>","time":3}
+])";
+
+QMenu *openMenu()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+WDialog *openDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<WDialog *>(w); d && d->isVisible())
+            return d;
+    }
+    return nullptr;
+}
+
+QStringList entries(QMenu *menu)
+{
+    QStringList out;
+    if (menu) {
+        for (QAction *a : menu->actions())
+            out << a->text();
+    }
+    return out;
+}
+
+void release(QWidget *w, Qt::MouseButton button)
+{
+    QTest::mouseRelease(w, button, Qt::NoModifier, QPoint(5, 5));
+}
+} // namespace
+
+class TestRows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    SCourse *course = nullptr;
+
+    template <class T> QList<T *> rowsOf() const { return course->content->findChildren<T *>(); }
+    WContent *row(const QString &name) const
+    {
+        for (WContent *r : rowsOf<WContent>()) {
+            if (r->name() == name)
+                return r;
+        }
+        return nullptr;
+    }
+    WSegment *segment(const QString &name) const
+    {
+        for (WSegment *s : rowsOf<WSegment>()) {
+            if (s->searchName == name)
+                return s;
+        }
+        return nullptr;
+    }
+    void build(const QByteArray &json)
+    {
+        course->build(QDir(dir.path()), QJsonObject{{"name", "Course"}}, QJsonDocument::fromJson(json).array(),
+                      QJsonObject{{"exams", QJsonArray{"aaaaaaaaaaaaaaaaaaaaaaa4"}}});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        Startup::installTranslation();
+        course = new SCourse();
+        course->resize(350, 700);
+        build(COURSE);
+        QTRY_VERIFY(course->isVisible());
+    }
+
+    void cleanupTestCase() { delete course; }
+
+    void init()
+    {
+        CONFIG->vlow = false;
+    }
+
+    void buildsRowsFromTheDocument()
+    {
+        QCOMPARE(course->title->text(), QString("Course"));
+        QCOMPARE(rowsOf<WSegment>().size(), 2);
+        QCOMPARE(rowsOf<WContent>().size(), 5);
+        auto *media = qobject_cast<WMedia *>(row("Setup Guide"));
+        QVERIFY(media);
+        QCOMPARE(media->segment, segment("Intro"));
+        QCOMPARE(media->id.toHex(), QByteArray("aaaaaaaaaaaaaaaaaaaaaaa2"));
+        QCOMPARE(media->duration, 307);
+        QCOMPARE(media->size[0], Q_INT64_C(100));
+        QCOMPARE(media->cdn[1], 1);
+        QCOMPARE(media->image, QString("still.png"));
+        QCOMPARE(media->marks.size(), 1);
+        QCOMPARE(media->marks[0], qMakePair(QString("Part"), 12));
+        // Rows of a folded segment get their labels when it first opens.
+        QVERIFY(!media->findChild<QLabel *>("time"));
+        release(segment("Intro")->head, Qt::LeftButton);
+        release(segment("Intro")->head, Qt::LeftButton);
+        QCOMPARE(media->findChild<QLabel *>("time")->text(), QString("5:07"));
+        QVERIFY(media->findChild<QLabel *>("name")->text().endsWith("2. Setup Guide"));
+        auto *exam = qobject_cast<WExam *>(row("Check"));
+        QVERIFY(exam && exam->passed && exam->prerequisite);
+        QCOMPARE(exam->duration, 10);
+        QCOMPARE(exam->questionCount, 2);
+        auto *notes = qobject_cast<WText *>(row("Notes"));
+        QCOMPARE(notes->gate, exam);
+        QCOMPARE(notes->segment, segment("Deep Dive"));
+        QVERIFY(!row("Welcome")->segment);
+        QVERIFY(segment("Intro")->container->isHidden());
+    }
+
+    void descriptionNeedsVisibleText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasLabel");
+        QTest::newRow("whitespace") << "Welcome" << false;
+        QTest::newRow("empty tags") << "Setup Guide" << false;
+        QTest::newRow("link") << "talk" << true;
+    }
+
+    void descriptionNeedsVisibleText()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, hasLabel);
+        WContent *r = row(name);
+        r->setSelected(true);
+        QCOMPARE(r->descLabel != nullptr, hasLabel);
+        QCOMPARE(r->findChildren<QLabel *>("desc").size(), hasLabel ? 1 : 0);
+        if (r->descLabel)
+            QVERIFY(r->descLabel->isVisibleTo(r));
+        r->setSelected(false);
+        if (r->descLabel)
+            QVERIFY(!r->descLabel->isVisibleTo(r));
+    }
+
+    void selectionUnfoldsAndLocksSegment()
+    {
+        WSegment *seg = segment("Intro");
+        auto *opacity = seg->head->arrowOpacity;
+        seg->setExpanded(false);
+        release(seg->head, Qt::LeftButton);
+        QVERIFY(seg->expanded);
+        release(seg->head, Qt::LeftButton);
+        QVERIFY(!seg->expanded && seg->container->isHidden());
+
+        WContent *r = row("talk");
+        r->setSelected(true);
+        QVERIFY(seg->expanded && !seg->container->isHidden());
+        QCOMPARE(opacity->opacity(), 0.3);
+        QVERIFY(r->styleSheet().contains("#dab48a"));
+        release(seg->head, Qt::LeftButton);   // locked open
+        QVERIFY(seg->expanded);
+
+        r->setSelected(false);
+        QVERIFY(r->styleSheet().isEmpty());
+        QCOMPARE(opacity->opacity(), 0.999);
+        QVERIFY(seg->expanded);               // stays open until folded by hand
+        release(seg->head, Qt::LeftButton);
+        QVERIFY(!seg->expanded);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("segments");
+        const QStringList all{"Welcome", "Setup Guide", "talk", "Check", "Notes"};
+        QTest::newRow("empty") << "" << all << QStringList({"Intro", "Deep Dive"});
+        QTest::newRow("upper name typed") << "setup" << QStringList({"Setup Guide"}) << QStringList({"Intro"});
+        QTest::newRow("lower name typed") << "talk" << QStringList({"talk"}) << QStringList({"Intro"});
+        QTest::newRow("segment name only") << "deep" << QStringList() << QStringList({"Deep Dive"});
+        QTest::newRow("segment desc markup") << "<b>" << QStringList() << QStringList({"Intro"});
+        QTest::newRow("row desc markup") << "keyword" << QStringList({"Notes"}) << QStringList({"Deep Dive"});
+        QTest::newRow("attribute") << "href" << QStringList({"talk"}) << QStringList({"Intro"});
+        QTest::newRow("nothing") << "zzz" << QStringList() << QStringList();
+    }
+
+    void search()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, segments);
+        const bool expanded = segment("Intro")->expanded;
+        course->search(filter);
+        QStringList shownRows, shownSegments;
+        for (WContent *r : rowsOf<WContent>()) {
+            if (!r->isHidden())
+                shownRows << r->name();
+        }
+        for (WSegment *s : rowsOf<WSegment>()) {
+            if (!s->isHidden())
+                shownSegments << s->searchName;
+        }
+        QCOMPARE(shownRows, rows);
+        QCOMPARE(shownSegments, segments);
+        QCOMPARE(segment("Intro")->expanded, expanded);   // folding is not changed
+        course->search(QString());
+    }
+
+    void menuByFileState_data()
+    {
+        QTest::addColumn<bool>("vlow");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("bytes");   // -1: no file
+        QTest::addColumn<QString>("meant");
+        QTest::addColumn<QStringList>("entries");
+        const QString vid = "aaaaaaaaaaaaaaaaaaaaaaa2";
+        const QString aud = "aaaaaaaaaaaaaaaaaaaaaaa3";
+        const QStringList add{"Add to Download List"}, del{"Delete File"}, both{add[0], del[0]};
+        QTest::newRow("no file") << false << "Setup Guide" << vid + ".lumo" << -1 << vid + ".lumo" << add;
+        QTest::newRow("partial") << false << "Setup Guide" << vid + ".lumo" << 60 << vid + ".lumo" << both;
+        QTest::newRow("complete") << false << "Setup Guide" << vid + ".lumo" << 100 << vid + ".lumo" << del;
+        QTest::newRow("vlow, normal complete") << true << "Setup Guide" << vid + ".lumo" << 100 << vid + "L.lumo" << add;
+        QTest::newRow("vlow, low complete") << true << "Setup Guide" << vid + "L.lumo" << 40 << vid + "L.lumo" << del;
+        QTest::newRow("vlow, low partial") << true << "Setup Guide" << vid + "L.lumo" << 10 << vid + "L.lumo" << both;
+        QTest::newRow("vlow without low file") << true << "talk" << aud + ".lumo" << 50 << aud + ".lumo" << del;
+    }
+
+    void menuByFileState()
+    {
+        QFETCH(bool, vlow);
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(int, bytes);
+        QFETCH(QString, meant);
+        QFETCH(QStringList, entries);
+        CONFIG->vlow = vlow;
+        QDir folder(dir.path());
+        if (bytes >= 0) {
+            QFile f(folder.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(bytes, 'x'));
+        }
+        auto *media = qobject_cast<WMedia *>(row(item));
+        QCOMPARE(media->fileName(), meant);
+        release(media, Qt::RightButton);
+        QMenu *menu = openMenu();
+        QVERIFY(menu);
+        QCOMPARE(::entries(menu), entries);
+        menu->close();
+        for (const QString &f : folder.entryList(QDir::Files))
+            folder.remove(f);
+    }
+
+    void noMenuWithoutEntriesOrOnOtherRows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("text") << "Notes";
+        QTest::newRow("exam") << "Check";
+        QTest::newRow("media, nothing expected") << "empty";
+    }
+
+    void noMenuWithoutEntriesOrOnOtherRows()
+    {
+        QFETCH(QString, item);
+        if (item == "empty")
+            QVERIFY(!WMedia(QJsonObject{{"type", "vid"}}, 1, nullptr, nullptr, course, QDir(dir.path()), nullptr)
+                         .buildMenu());
+        else
+            release(row(item), Qt::RightButton);
+        QCoreApplication::processEvents();
+        QVERIFY(!openMenu());
+    }
+
+    void clicksOpenRows()
+    {
+        QSignalSpy open(course, &SCourse::Open);
+        release(row("Notes"), Qt::LeftButton);
+        release(row("Setup Guide"), Qt::LeftButton);
+        release(row("Check"), Qt::MiddleButton);
+        QCOMPARE(open.size(), 2);
+        QCOMPARE(open[0][0].value<WContent *>(), row("Notes"));
+        QCOMPARE(open[1][0].value<WContent *>(), row("Setup Guide"));
+        row("talk")->setEnabled(false);
+        release(row("talk"), Qt::LeftButton);
+        release(row("talk"), Qt::RightButton);
+        row("talk")->setEnabled(true);
+        QCOMPARE(open.size(), 2);
+        QVERIFY(!openMenu());
+    }
+
+    void menuEntriesTrigger()
+    {
+        auto *media = qobject_cast<WMedia *>(row("Setup Guide"));
+        QSignalSpy download(course, &SCourse::Download);
+        QMenu *menu = media->buildMenu();
+        menu->popup(QPoint(10, 10));
+        QTRY_VERIFY(menu->isVisible());
+        auto *entry = qobject_cast<WAction *>(menu->actions().value(0));
+        QVERIFY(entry && entry->label());
+        QCOMPARE(entry->label()->text(), QString("Add to Download List"));
+        QTest::mouseClick(entry->label(), Qt::LeftButton);
+        QCOMPARE(download.size(), 1);
+        QCOMPARE(download[0][0].value<WMedia *>(), media);
+        QTRY_VERIFY(!openMenu());
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("deletes");
+        QTest::newRow("cancel") << "Cancel" << 0;
+        QTest::newRow("confirm") << "Delete File" << 1;
+    }
+
+    void deleteAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, deletes);
+        QSignalSpy remove(course, &SCourse::Delete);
+        auto *media = qobject_cast<WMedia *>(row("talk"));
+        media->confirmDelete();
+        WDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        auto *label = qobject_cast<QLabel *>(dialog->body());
+        QVERIFY(label && label->text().contains("Are you sure you want to delete talk files?"));
+        QStringList order;
+        QPushButton *chosen = nullptr;
+        for (QPushButton *b : dialog->buttons()->findChildren<QPushButton *>()) {
+            order << b->text();
+            if (b->text() == button)
+                chosen = b;
+        }
+        QCOMPARE(order, QStringList({"Cancel", "Delete File"}));
+        chosen->click();
+        QCOMPARE(remove.size(), deletes);
+        if (deletes)
+            QCOMPARE(remove[0][0].value<WMedia *>(), media);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void badDocumentBuildsSafely()
+    {
+        QSignalSpy cleared(course, &SCourse::Cleared);
+        build(R"([
+          "x", 5, null,
+          {"type":"vid","stat":1,"_id":"zz../GG12","name":7,"cdn":[1],"size":"big","img":"../../x.png",
+           "items":[{"name":1,"time":"9"}, 4]},
+          {"type":"aud","stat":1,"cdn":"1","name":"hidden"},
+          {"type":"vid","stat":1,"cdn":[1.5, "2"],"size":[1e300, -4],"img":"/etc/passwd","name":"odd"},
+          {"type":"exm","stat":1,"exam":[],"items":{"img":"a"}},
+          {"type":"txt","stat":1,"text":5,"desc":["x"]}
+        ])");
+        QCOMPARE(cleared.size(), 1);
+        const auto media = rowsOf<WMedia>();
+        QCOMPARE(media.size(), 2);
+        QCOMPARE(media[0]->id.toHex(), QByteArray("12"));
+        QCOMPARE(media[0]->name, QString());
+        QCOMPARE(media[0]->image, QString());
+        QCOMPARE(media[0]->size[0], Q_INT64_C(0));
+        QCOMPARE(media[0]->marks.size(), 2);
+        QCOMPARE(media[0]->marks[0].second, 0);
+        QCOMPARE(media[1]->image, QString());
+        QCOMPARE(media[1]->cdn[0], 0);
+        QCOMPARE(media[1]->size[0], Q_INT64_C(0));
+        QVERIFY(!media[1]->buildMenu());   // nothing expected, nothing held
+        QCOMPARE(rowsOf<WExam>().size(), 1);
+        QCOMPARE(rowsOf<WExam>()[0]->questionCount, 0);
+        QCOMPARE(rowsOf<WText>().size(), 1);
+        QCOMPARE(rowsOf<WText>()[0]->body, QString());
+        QVERIFY(!rowsOf<WText>()[0]->descLabel);
+
+        build(COURSE);
+        auto *exam = qobject_cast<WExam *>(row("Check"));
+        QVERIFY(!exam->questions[0].toObject().contains("img"));
+        QCOMPARE(exam->questions[1].toObject().value("img").toString(), QString("fig.png"));
+        const QString body = qobject_cast<WText *>(row("Notes"))->body;
+        QVERIFY(body.contains(QDir(dir.path()).absoluteFilePath("data") + "/a.png"));
+        QVERIFY(!body.contains(".."));
+    }
+
+    void rowDeletedWhileQuestionOpen()
+    {
+        QSignalSpy remove(course, &SCourse::Delete);
+        qobject_cast<WMedia *>(row("talk"))->confirmDelete();
+        WDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        build(COURSE);   // another course opens: the old rows are gone
+        for (QPushButton *b : dialog->buttons()->findChildren<QPushButton *>())
+            if (b->text() == "Delete File")
+                b->click();
+        QCOMPARE(remove.size(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+KV_TEST_MAIN(TestRows)
+#include "tst_rows.moc"
