@@ -62,10 +62,22 @@ int WSlider::DownloadLimit() const
 
 void WSlider::mousePressEvent(QMouseEvent *e)
 {
-    if (e->x() < width() * downloaded)
-        QSlider::mousePressEvent(e);
-    else
-        e->ignore();
+    if (e->x() >= width() * downloaded)
+        return e->ignore();
+    if (hasTracking())
+        return QSlider::mousePressEvent(e);
+    // Without tracking even a click's jump changes the value only on release:
+    // the base class sets it at once, so it is put back while the handle,
+    // now down, keeps the clicked place.
+    const int before = value();
+    const bool wasBlocked = blockSignals(true);
+    QSlider::mousePressEvent(e);
+    const int target = sliderPosition();
+    setValue(before);
+    setSliderPosition(target);
+    blockSignals(wasBlocked);
+    if (isSliderDown())
+        emit sliderPressed();
 }
 
 void WSlider::mouseMoveEvent(QMouseEvent *e)

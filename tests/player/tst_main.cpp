@@ -1,0 +1,184 @@
+// The player area: renderer placement, bars that hide after idle ticks, and
+// which panel shows after each operation.
+#include "support/TestEnv.h"
+
+#include "content/BButton.h"
+#include "content/WMedia.h"
+#include "lessons/MError.h"
+#include "player/MLoad.h"
+#include "player/WFoot.h"
+#include "player/WHead.h"
+#include "player/WLogo.h"
+#include "player/WMain.h"
+#include "player/WSlider.h"
+
+#include <QJsonObject>
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fit_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QSize>("video");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("bars above and below") << QSize(1000, 800) << QSize(1280, 720) << QRect(0, 118, 1000, 563);
+        QTest::newRow("bars left and right") << QSize(2000, 800) << QSize(1280, 720) << QRect(289, 0, 1422, 800);
+        QTest::newRow("exact fit") << QSize(640, 360) << QSize(1280, 720) << QRect(0, 0, 640, 360);
+        QTest::newRow("portrait video") << QSize(900, 600) << QSize(720, 1280) << QRect(281, 0, 338, 600);
+        QTest::newRow("no size yet") << QSize(900, 600) << QSize(0, 0) << QRect(0, 0, 900, 600);
+    }
+
+    void fit()
+    {
+        QFETCH(QSize, area);
+        QFETCH(QSize, video);
+        QFETCH(QRect, place);
+        QCOMPARE(WMain::Fit(area, video.width(), video.height()), place);
+    }
+
+    void layoutFillsArea()
+    {
+        WMain main;
+        main.resize(800, 500);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QCOMPARE(main.Logo()->geometry(), QRect(0, 0, 800, 500));
+        QCOMPARE(main.Head()->geometry(), QRect(0, 0, 800, 70));
+        QCOMPARE(main.Load()->geometry(), QRect(0, 0, 800, 500));
+        QCOMPARE(main.Error()->geometry(), QRect(0, 0, 800, 500));
+        QCOMPARE(main.Foot()->geometry(), QRect(0, 375, 800, 125));
+        QCOMPARE(main.SideButton()->pos(), QPoint(752, 452));
+        QVERIFY(main.Foot()->isHidden());   // nothing has started
+    }
+
+    void idleTicksHideBars()
+    {
+        QWidget window;
+        auto *main = new WMain(&window);
+        main->resize(800, 500);
+        window.showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WMedia item(QJsonObject{{"type", "vid"}, {"name", "Lecture"}, {"time", 60000}}, 1, nullptr, nullptr,
+                    nullptr, QDir(), nullptr);
+        main->ShowLoading(0, "");
+        main->OnStarted(&item, 1280, 720);
+        QVERIFY(main->Started());
+        QVERIFY(main->Load()->isHidden());
+        QVERIFY(!main->Foot()->isHidden());
+        QCOMPARE(main->Foot()->Slider()->maximum(), 60);
+        main->ShowControls(false);
+        main->ShowControls(false);
+        QVERIFY(!main->Head()->isHidden());
+        QCOMPARE(main->cursor().shape(), Qt::ArrowCursor);
+        main->ShowControls(false);   // third idle second
+        QVERIFY(main->Head()->isHidden());
+        QVERIFY(main->Foot()->isHidden());
+        QCOMPARE(main->cursor().shape(), Qt::BlankCursor);
+        main->ShowControls(false);
+        QVERIFY(main->Head()->isHidden());
+        main->ShowControls(true);   // one mouse movement brings them back
+        QVERIFY(!main->Head()->isHidden());
+        QVERIFY(!main->Foot()->isHidden());
+        QCOMPARE(main->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void closeItemHidesFoot()
+    {
+        WMain main;
+        main.show();
+        WMedia item(QJsonObject{{"type", "aud"}, {"name", "Talk"}, {"time", 5000}}, 1, nullptr, nullptr, nullptr,
+                    QDir(), nullptr);
+        main.OnStarted(&item, 0, 0);
+        QVERIFY(!main.Foot()->isHidden());
+        main.CloseItem();
+        QVERIFY(!main.Started());
+        QVERIFY(main.Foot()->isHidden());
+        main.ShowControls(true);   // never shown while nothing has started
+        QVERIFY(main.Foot()->isHidden());
+    }
+
+    void idleOutsideFullScreenKeepsCursor()
+    {
+        WMain main;
+        main.show();
+        for (int i = 0; i < 3; ++i)
+            main.ShowControls(false);
+        QVERIFY(main.Head()->isHidden());
+        QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void loadingThenError()
+    {
+        WMain main;
+        main.resize(600, 400);
+        main.show();
+        QVERIFY(!main.Logo()->isHidden());
+        main.ShowLoading(0.4, "");
+        QVERIFY(main.Logo()->isHidden());
+        QVERIFY(!main.Load()->isHidden());
+        main.ShowError(601, -22, "");
+        QVERIFY(main.Load()->isHidden());
+        QVERIFY(!main.Error()->isHidden());
+        main.ShowLoading(0, "");   // a new opening hides the error again
+        QVERIFY(main.Error()->isHidden());
+    }
+
+    void errorWhileIdleIsVisible()
+    {
+        // The logo lies above the panels; a notice at start must not hide under it.
+        WMain main;
+        main.resize(600, 400);
+        main.show();
+        main.ShowError(1, 0, "");
+        QVERIFY(!main.Error()->isHidden());
+        QVERIFY(main.Logo()->isHidden());
+        main.ShowLogo();
+        QVERIFY(main.Error()->isHidden());
+        QVERIFY(!main.Logo()->isHidden());
+        main.ShowError(0, 0, "");   // code 0 leaves the idle view alone
+        QVERIFY(!main.Logo()->isHidden());
+    }
+
+    void sideIcons_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("closed") << false << true << ":/img/side.svg";
+        QTest::newRow("open beside") << true << false << ":/img/side_on.svg";
+        QTest::newRow("open below") << true << true << ":/img/side_on_v.svg";
+    }
+
+    void sideIcons()
+    {
+        QFETCH(bool, open);
+        QFETCH(bool, vertical);
+        QFETCH(QString, icon);
+        WMain main;
+        main.SetSidebarVertical(vertical);
+        main.SetSidebarOpen(open);
+        const QImage expected = QIcon(icon).pixmap(22, 22).toImage();
+        QCOMPARE(main.SideButton()->icon().pixmap(22, 22).toImage(), expected);
+        QCOMPARE(main.Foot()->SideButton()->icon().pixmap(22, 22).toImage(), expected);
+    }
+
+    void headWindowButtons()
+    {
+        WHead head;
+        head.SetWindowState(true, false);
+        QVERIFY(!head.Norm()->isHidden());
+        QVERIFY(head.Max()->isHidden());
+        QVERIFY(!head.Full()->isHidden());
+        head.SetWindowState(false, true);
+        QVERIFY(!head.Norm()->isHidden());
+        QVERIFY(!head.Max()->isHidden());
+        QVERIFY(head.Full()->isHidden());
+        head.SetWindowState(false, false);
+        QVERIFY(head.Norm()->isHidden());
+    }
+};
+
+KV_TEST_MAIN(TestMain)
+#include "tst_main.moc"
