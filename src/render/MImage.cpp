@@ -15,6 +15,7 @@ constexpr qreal BLUR_OPACITY = 0.8;
 MImage::MImage(QWidget *parent)
     : QFrame(parent)
 {
+    hide();   // until a picture loads
 }
 
 void MImage::SetFolder(const QDir &dir)

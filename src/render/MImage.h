@@ -10,6 +10,7 @@ class MImage : public QFrame
 {
     Q_OBJECT
 public:
+    // Made hidden: it shows once a picture loads.
     explicit MImage(QWidget *parent = nullptr);
 
     // The folder that picture names are read from (the course's "data" folder).
