@@ -182,7 +182,8 @@ void MediaReader::UpdateProgress()
     if (!hasIndex)
         return;
     const qint64 held = decoder->downloader->Offset();
-    const int value = held < decoder->mediaSize ? secondsAt(held) : duration;
+    const qint64 size = decoder->mediaSize;
+    const int value = held < size ? secondsAt(held, size) : duration;
     if (value > decoder->downloadedSeconds) {
         decoder->downloadedSeconds = value;
         emit decoder->Downloading(value);
@@ -190,7 +191,11 @@ void MediaReader::UpdateProgress()
 }
 
 // Seconds of media before the first index entry that lies at or beyond held.
-int MediaReader::secondsAt(qint64 held)
+// An index that ends before held (a container whose index is built while it is
+// read, such as WebM with its cues at the end) cannot tell: the share of the
+// bytes held then estimates the share of the duration, never less than the
+// last entry. Taking the whole duration there would open every seek.
+int MediaReader::secondsAt(qint64 held, qint64 size)
 {
     for (int k = indexCursor; k < index.size(); ++k) {
         if (index[k].pos < held)
@@ -200,5 +205,7 @@ int MediaReader::secondsAt(qint64 held)
         indexCursor = k - 1;
         return int(index[k - 1].seconds);
     }
-    return duration;
+    const qint64 last = index.isEmpty() ? 0 : index.last().seconds;
+    const qint64 share = size > 0 ? qint64(duration) * held / size : 0;
+    return int(qMax(last, share));
 }

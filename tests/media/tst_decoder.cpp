@@ -257,9 +257,16 @@ private slots:
 
     // A partial file whose rest the CDN never delivers: the downloaded part
     // bounds seeking.
+    void seekBeyondDownloadedIsIgnored_data()
+    {
+        QTest::addColumn<MediaFixtures::Kind>("kind");
+        QTest::newRow("mp4") << MediaFixtures::Mp4;
+        QTest::newRow("webm") << MediaFixtures::WebM;
+    }
     void seekBeyondDownloadedIsIgnored()
     {
-        const QString path = fixture(MediaFixtures::Mp4, 50);
+        QFETCH(MediaFixtures::Kind, kind);
+        const QString path = fixture(kind, 50);
         if (path.isEmpty())
             QSKIP("no ffmpeg");
         server.addFault("host=dl*;status=404");
