@@ -310,8 +310,9 @@ void Service::onVersion(QNetworkReply *reply)
 void Service::fetchImage(const QString &name, std::function<void()> done)
 {
     processOnce();
-    // Names come from the course document: only plain names inside "data".
-    if (name.isEmpty() || !plainName(name)) {
+    // Names come from the course document: only plain names inside "data" of
+    // the opened course.
+    if (!m_open || name.isEmpty() || !plainName(name)) {
         if (done)
             done();
         return;

@@ -74,6 +74,8 @@ public:
     void finishOpening(int code, int number, const QString &text);
     void closeCourse(int code, int number, const QString &text);
     void checkVersion();
+    // Makes sure the opened course holds data/<name>, then calls done (also when
+    // the name is refused or the fetch failed).
     void fetchImage(const QString &name, std::function<void()> done = {});
     void prefetchImages(const QJsonArray &array);
     void sendExamRequest(const QByteArray &payload, std::function<void(int error, int wait)> done);

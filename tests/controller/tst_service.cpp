@@ -1,0 +1,218 @@
+// The course-service client against the local course service over HTTPS:
+// opening with the data refresh, failures, offline opening, images, the
+// version check and exam requests.
+#include "library/ServiceFixture.h"
+
+#include <QtEndian>
+
+class TestService : public QObject
+{
+    Q_OBJECT
+    ServiceFixture f;
+
+    static QJsonArray document()
+    {
+        return QJsonArray{
+            QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "One"}, {"img", "seg.png"}},
+            QJsonObject{{"type", "vid"}, {"stat", 1}, {"img", "a b.png"}, {"imgs", QJsonArray{"i1.png", "../x.png"}},
+                        {"items", QJsonArray{QJsonObject{{"items", QJsonArray{QJsonObject{
+                                                              {"img", "deep.png"}, {"imgs", QJsonArray{"deep2.png"}}}}}},
+                                             QJsonObject{{"img", "sub/evil.png"}}}}},
+            QJsonObject{{"type", "txt"}, {"stat", 1}, {"imgs", QJsonArray{"i1.png", "/etc/passwd", ".."}}},
+            QString("not an object"),
+        };
+    }
+
+    QStringList imageRequests() const
+    {
+        QStringList out;
+        for (const DevRequest &r : f.server.requests())
+            if (r.path.startsWith("/img/"))
+                out.append(QString::fromLatin1(r.rawPath));
+        return out;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.startServer()); }
+    void init() { QVERIFY(f.reset()); }
+
+    void refreshBodyAndRewrite()
+    {
+        const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}}};
+        f.server.state().setCourseData(ServiceFixture::CID_A, doc, 77);
+        const QByteArray infoB = ServiceFixture::column("info", ServiceFixture::CID_B);
+
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QVERIFY(f.events.errors.isEmpty());
+        QCOMPARE(f.events.shown, 1);
+        QCOMPARE(f.events.shownDocument, doc);
+        QVERIFY(f.service->isOpen());
+        QCOMPARE(f.service->courseName(), QString("Course A"));
+        QCOMPARE(f.events.prefix, QString(".%1/%2/%3/%4/").arg(f.server.hostPort(), ServiceFixture::LID,
+                                                              ServiceFixture::CDN_A, ServiceFixture::CID_A));
+        // exact body: 11, 1, lid, cid, sync 0 (never refreshed)
+        const QByteArray expected = QByteArray("\x0b\x01", 2) + ServiceFixture::raw(ServiceFixture::LID)
+            + ServiceFixture::raw(ServiceFixture::CID_A) + QByteArray(8, '\0');
+        QCOMPARE(f.posts().value(0).body, expected);
+        QCOMPARE(f.posts().value(0).header("content-type"), QByteArray("application/octet-stream"));
+        QVERIFY(f.posts().value(0).tls);
+
+        // that course alone is rewritten
+        QCOMPARE(QJsonDocument::fromJson(ServiceFixture::column("data", ServiceFixture::CID_A)).array(), doc);
+        QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 77);
+        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_B).isEmpty());
+        QCOMPARE(ServiceFixture::column("info", ServiceFixture::CID_B), infoB);
+        QVERIFY(ServiceFixture::column("last", ServiceFixture::CID_A).toLongLong() > 0);
+
+        // the next opening sends the new stamp
+        f.service->closeCourse(0, 0, QString());
+        QVERIFY(!f.service->isOpen());
+        f.server.clearRequests();
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QCOMPARE(qFromBigEndian<qint64>(f.posts().value(0).body.constData() + 26), qint64(77));
+    }
+
+    void statusShownAndLibraryUsable()
+    {
+        QVERIFY(f.server.addFault("method=POST;path=/;status=550;times=1"));
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QCOMPARE(f.events.errors, QList<int>{550});
+        QCOMPARE(f.events.shown, 0);
+        QVERIFY(!f.service->isOpen());
+        QVERIFY(!f.events.busy);
+        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty());
+        // choosing the course again repeats the whole opening
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QCOMPARE(f.events.shown, 1);
+        QCOMPARE(f.posts().size(), 2);
+    }
+
+    void networkFailureWithoutStoredDocument()
+    {
+        QVERIFY(f.server.addFault("method=POST;refuse=1"));
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QCOMPARE(f.events.errors, QList<int>{3});
+        QVERIFY(f.events.numbers.value(0) != 0);
+        QCOMPARE(f.events.shown, 0);
+        QVERIFY(!f.service->isOpen());
+        QVERIFY(!f.events.busy);
+    }
+
+    void networkFailureOpensStoredDocument()
+    {
+        const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "Stored"}}};
+        f.server.state().setCourseData(ServiceFixture::CID_A, doc, 5);
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        f.service->closeCourse(0, 0, QString());
+        QVERIFY(f.server.addFault("method=POST;refuse=1"));
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QVERIFY(f.events.errors.isEmpty());
+        QCOMPARE(f.events.shown, 2);
+        QCOMPARE(f.events.shownDocument, doc);
+        QVERIFY(f.service->isOpen());
+    }
+
+    void untrustedCertificateIsNetworkError()
+    {
+        DevServer stranger;   // its certificate comes from a CA nobody trusts
+        const QString certs = TestEnv::root() + "/stranger";
+        QVERIFY(DevServer::makeCertificates(certs));
+        QVERIFY(stranger.useCertificates(certs));
+        QVERIFY(stranger.start());
+        QString error;
+        QVERIFY(stranger.state().addPackage(ServiceFixture::package(), &error));
+        stranger.state().setCourseData(ServiceFixture::CID_A, QJsonArray{QJsonObject{{"name", "x"}}}, 9);
+        const QString trusted = f.server.hostPort();
+        Hosts::set(stranger.hostPort(), trusted, trusted);
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        Hosts::set(trusted, trusted, trusted);
+        QCOMPARE(f.events.errors, QList<int>{3});
+        QCOMPARE(f.events.numbers, QList<int>{QNetworkReply::SslHandshakeFailedError});
+        QCOMPARE(f.events.shown, 0);
+        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty());
+        QVERIFY(stranger.reports().isEmpty());
+    }
+
+    void imagesFetchedOnceAndOnlyPlainNames()
+    {
+        const QStringList names{"head.png", "seg.png", "a b.png", "i1.png", "deep.png", "deep2.png"};
+        for (const QString &name : names)
+            f.server.state().putImage(name, name.toUtf8());
+        f.server.state().setCourseData(ServiceFixture::CID_A, document(), 3);
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        const QDir data(ServiceFixture::folder(ServiceFixture::CID_A) + "data");
+        for (const QString &name : names)
+            QTRY_VERIFY2(QFile::exists(data.filePath(name)), qPrintable(name));
+        QTRY_COMPARE(f.events.pictures, 1);
+        QFile image(data.filePath("a b.png"));
+        QVERIFY(image.open(QIODevice::ReadOnly));
+        QCOMPARE(image.readAll(), QByteArray("a b.png"));
+
+        QStringList seen = imageRequests();
+        seen.sort();
+        QCOMPARE(seen, QStringList({"/img/a%20b.png", "/img/deep.png", "/img/deep2.png", "/img/head.png",
+                                    "/img/i1.png", "/img/seg.png"}));
+        QVERIFY(!QFile::exists(data.filePath("../x.png")));
+        QVERIFY(!QDir(data.filePath("sub")).exists());
+
+        // present files are never requested again
+        f.service->closeCourse(0, 0, QString());
+        f.server.clearRequests();
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QTRY_COMPARE(f.events.pictures, 2);
+        QVERIFY(imageRequests().isEmpty());
+    }
+
+    void missingImageIsNotWritten()
+    {
+        QVERIFY(f.server.addFault("path=/img/head.png;status=404"));
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QTRY_COMPARE(f.events.pictures, 1);
+        QVERIFY(!QFile::exists(ServiceFixture::folder(ServiceFixture::CID_A) + "data/head.png"));
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QList<int>>("errors");
+        QTest::addColumn<int>("hidden");
+        QTest::newRow("new version") << QByteArray("30-40") << QList<int>{1} << 0;
+        QTest::newRow("unsupported") << QByteArray("33-40") << QList<int>{550} << 1;
+        QTest::newRow("current") << QByteArray("30-32") << QList<int>{} << 0;
+        QTest::newRow("one number") << QByteArray("10") << QList<int>{} << 0;
+        QTest::newRow("letters") << QByteArray("ab-cd") << QList<int>{} << 0;
+        QTest::newRow("three parts") << QByteArray("1-40-50") << QList<int>{} << 0;
+    }
+    void versionCheck()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QList<int>, errors);
+        QFETCH(int, hidden);
+        f.server.state().setVersion(body);
+        QSignalSpy done(f.network.get(), &QNetworkAccessManager::finished);
+        f.service->checkVersion();
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(f.server.requests().value(0).path, QString("/player/"));
+        QCOMPARE(f.events.errors, errors);
+        QCOMPARE(f.events.hidden, hidden);
+    }
+
+    void examRequest()
+    {
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        const QByteArray exam = QByteArray::fromHex("e0000000000000000000000e");
+        f.server.state().setExamWait("e0000000000000000000000e", 42);
+        f.server.clearRequests();
+        int error = -1, wait = -1;
+        f.service->sendExamRequest(exam, [&](int e, int w) {
+            error = e;
+            wait = w;
+        });
+        QTRY_COMPARE(wait, 42);
+        QCOMPARE(error, 0);
+        QCOMPARE(f.posts().value(0).body, QByteArray("\x32\x01", 2) + ServiceFixture::raw(ServiceFixture::LID) + exam);
+    }
+};
+
+KV_TEST_MAIN(TestService)
+#include "tst_service.moc"

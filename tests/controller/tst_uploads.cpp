@@ -1,0 +1,113 @@
+// The report queue against the local course service: stored bodies, delivery
+// and deletion, failures that keep the row, and the resend at the next start.
+#include "controller/Uploads.h"
+#include "library/ServiceFixture.h"
+
+#include <QNetworkReply>
+
+class TestUploads : public QObject
+{
+    Q_OBJECT
+    ServiceFixture f;
+
+    static QList<QPair<qint64, QByteArray>> rows()
+    {
+        QList<QPair<qint64, QByteArray>> out;
+        QSqlQuery q("SELECT id, body FROM uploads ORDER BY id");
+        while (q.next())
+            out.append({q.value(0).toLongLong(), q.value(1).toByteArray()});
+        return out;
+    }
+
+    static QByteArray expectedBody(char kindByte, const QByteArray &payload)
+    {
+        return QByteArray(1, kindByte) + '\x01' + ServiceFixture::raw(ServiceFixture::LID)
+            + ServiceFixture::raw(ServiceFixture::CID_A) + payload;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(f.startServer()); }
+    void init()
+    {
+        QVERIFY(f.reset());
+        QVERIFY(f.open(ServiceFixture::CID_A));   // reports carry the opened course
+        f.server.clearRequests();
+    }
+
+    void storedWhileDownSentAtNextStart()
+    {
+        const QByteArray log = QByteArray::fromHex("aabbccddeeff001122334455") + QByteArray("\x00\x01\x00\x04", 4);
+        QVERIFY(f.server.addFault("method=POST;refuse=1"));
+        Uploads uploads(f.service.get());
+        QSignalSpy finished(&uploads, &Uploads::Finished);
+        uploads.queueReport(Uploads::WatchLog, log, false);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+        QCOMPARE(rows().size(), 1);
+        QCOMPARE(rows().at(0).second, expectedBody('\x6e', log));   // 110, 1, lid, cid, payload
+
+        // next start: another course is open, the stored body goes out unchanged
+        f.server.clearFaults();
+        f.newClient();
+        QVERIFY(f.open(ServiceFixture::CID_B));
+        f.server.clearRequests();
+        Uploads next(f.service.get());
+        QSignalSpy sent(&next, &Uploads::Finished);
+        next.resendStored();
+        QTRY_COMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(1).toBool(), true);
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(f.posts().size(), 1);
+        QCOMPARE(f.posts().at(0).body, expectedBody('\x6e', log));
+        QCOMPARE(f.server.reports().last().cid, ServiceFixture::raw(ServiceFixture::CID_A));
+    }
+
+    void statusDecidesDeletion_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("accepted") << QString() << false;
+        QTest::newRow("redirect, not followed") << QString("status=302") << false;
+        QTest::newRow("400") << QString("status=400") << true;
+        QTest::newRow("404") << QString("status=404") << true;
+        QTest::newRow("500") << QString("status=500") << true;
+        QTest::newRow("cut connection") << QString("refuse=1") << true;
+    }
+    void statusDecidesDeletion()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, kept);
+        if (!fault.isEmpty())
+            QVERIFY(f.server.addFault("method=POST;" + fault));
+        Uploads uploads(f.service.get());
+        QSignalSpy finished(&uploads, &Uploads::Finished);
+        uploads.queueReport(Uploads::ExamResult, "result", false);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(rows().size(), kept ? 1 : 0);
+        if (kept)
+            QCOMPARE(rows().at(0).second, expectedBody('\x6f', "result"));
+    }
+
+    void storeOnlySendsNothing()
+    {
+        Uploads uploads(f.service.get());
+        uploads.queueReport(Uploads::WatchLog, "log", true);
+        uploads.queueReport(Uploads::ExamResult, "exam", true);
+        QCOMPARE(rows().size(), 2);
+        QCOMPARE(rows().at(0).second, expectedBody('\x6e', "log"));
+        QCOMPARE(rows().at(1).second, expectedBody('\x6f', "exam"));
+        for (QNetworkReply *reply : f.network->findChildren<QNetworkReply *>())   // no report started
+            QVERIFY(reply->isFinished() || reply->operation() != QNetworkAccessManager::PostOperation);
+
+        // both go out at the next start, each once
+        const int before = f.server.reports().size();
+        QSignalSpy sent(&uploads, &Uploads::Finished);
+        uploads.resendStored();
+        QTRY_COMPARE(sent.count(), 2);
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(f.server.reports().size(), before + 2);
+    }
+};
+
+KV_TEST_MAIN(TestUploads)
+#include "tst_uploads.moc"

@@ -1,0 +1,158 @@
+#pragma once
+// A course service on loopback (HTTPS with a throwaway CA) that knows one
+// package of two courses, the same package imported into a fresh library, and
+// a Service whose window hooks record what they were asked to do.
+
+#include "DevServer.h"
+#include "controller/Service.h"
+#include "library/PackageImport.h"
+#include "shell/Hosts.h"
+#include "support/TestEnv.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+struct ServiceEvents {
+    QList<int> errors;          // codes shown in the error panel
+    QList<int> numbers;         // their numbers
+    int shown = 0;              // showCourse calls
+    QJsonObject shownInfo;
+    QJsonArray shownDocument;
+    bool busy = false;
+    int busyEnds = 0;           // busy(false) calls: an opening ended
+    int pictures = 0;
+    int hidden = 0;             // hideSide calls
+    QString prefix;             // media path prefix handed to prepare
+};
+
+class ServiceFixture
+{
+public:
+    static constexpr const char *LID = "5a0000000000000000000001";
+    static constexpr const char *CID_A = "c0000000000000000000000a";
+    static constexpr const char *CID_B = "c0000000000000000000000b";
+    static constexpr const char *CDN_A = "0123456789abcdef0123456789abcdef";
+
+    DevServer server;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<Service> service;
+    ServiceEvents events;
+
+    static QByteArray raw(const char *hex) { return QByteArray::fromHex(hex); }
+
+    static QJsonObject package()
+    {
+        return QJsonObject{
+            {"lid", LID},
+            {"info", QJsonObject{{"name", "Publisher"}}},
+            {"user", QJsonObject{{"exams", QJsonArray()}}},
+            {"courses", QJsonArray{QJsonObject{{"_id", CID_A}, {"name", "Course A"}, {"desc", "<p>first</p>"},
+                                               {"img", "head.png"}, {"cdn", CDN_A}},
+                                   QJsonObject{{"_id", CID_B}, {"name", "Course B"}, {"desc", "<p>second</p>"},
+                                               {"cdn", "fedcba9876543210fedcba9876543210"}}}}};
+    }
+
+    // Certificates (once per process), server start and the hosts pointing at it.
+    bool startServer()
+    {
+        const QString certs = TestEnv::root() + "/certs";
+        QString error;
+        if (!DevServer::makeCertificates(certs, &error) || !server.useCertificates(certs, &error)
+            || !server.start(0, &error)) {
+            qWarning("service: %s", qPrintable(error));
+            return false;
+        }
+        server.state().setRoot(TestEnv::root() + "/service-root");
+        if (!server.state().addPackage(package(), &error))
+            return false;
+        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
+        return true;
+    }
+
+    // Fresh library holding the imported package; fresh network and client.
+    bool reset()
+    {
+        server.clearFaults();
+        server.clearRequests();
+        server.state().setCourseData(CID_A, QJsonArray(), 1);
+        server.state().setCourseData(CID_B, QJsonArray(), 1);
+        QDir(TestEnv::documents() + "/Kestrova").removeRecursively();
+        TestEnv::dropDatabase();
+        if (!TestEnv::openDatabase())
+            return false;
+        const QString file = TestEnv::root() + "/fixture.kvpkg";
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(QJsonDocument(package()).toJson());
+        out.close();
+        if (!PackageImport::importFile(file).isEmpty())
+            return false;
+        newClient();
+        return true;
+    }
+
+    // A network manager set up as the main window's, and a client with recording hooks.
+    void newClient()
+    {
+        service.reset();
+        network.reset(new QNetworkAccessManager);
+        network->setTransferTimeout(60000);
+        network->setAutoDeleteReplies(true);
+        events = ServiceEvents();
+        service.reset(new Service(network.get()));
+        Service::Hooks h;
+        h.busy = [this](bool on) {
+            events.busy = on;
+            if (!on)
+                ++events.busyEnds;
+        };
+        h.showError = [this](int code, int number, const QString &) {
+            events.errors.append(code);
+            events.numbers.append(number);
+        };
+        h.prepare = [this](const QString &, const QString &prefix, const QJsonObject &) {
+            events.prefix = prefix;
+            return true;
+        };
+        h.showCourse = [this](const QString &, const QJsonObject &info, const QJsonArray &doc, const QJsonObject &) {
+            ++events.shown;
+            events.shownInfo = info;
+            events.shownDocument = doc;
+        };
+        h.coursePicture = [this](const QByteArray &, const QString &, const QDir &) { ++events.pictures; };
+        h.hideSide = [this] { ++events.hidden; };
+        service->setHooks(h);
+    }
+
+    // Opens a course and waits until the opening ended (shown or refused).
+    bool open(const char *cid)
+    {
+        const int ends = events.busyEnds;
+        service->openCourse(raw(LID), raw(cid));
+        return QTest::qWaitFor([&] { return events.busyEnds > ends; }, 10000);
+    }
+
+    static QByteArray column(const char *column, const char *cid)
+    {
+        QSqlQuery q;
+        q.prepare(QString("SELECT %1 FROM courses WHERE lid = ? AND cid = ?").arg(column));
+        q.addBindValue(raw(LID));
+        q.addBindValue(raw(cid));
+        return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+    }
+
+    static QString folder(const char *cid) { return QString::fromUtf8(column("path", cid)); }
+
+    QList<DevRequest> posts() const
+    {
+        QList<DevRequest> out;
+        for (const DevRequest &r : server.requests())
+            if (r.method == "POST")
+                out.append(r);
+        return out;
+    }
+};

@@ -1,0 +1,155 @@
+// Course package import: folders per package and course, re-import keeping a
+// course's folder, and refused files that change nothing.
+#include "library/PackageImport.h"
+#include "support/TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace {
+const QString LID = "5a0000000000000000000001";
+const QString CID1 = "c00000000000000000000001";
+const QString CID2 = "C00000000000000000000002";   // upper case is accepted and stored lower
+const QString CDN = "0123456789abcdef0123456789abcdef";
+
+QJsonObject course(const QString &id, const QString &cdn = CDN)
+{
+    return QJsonObject{{"_id", id}, {"name", "Course " + id.right(1)}, {"desc", "<p>d</p>"}, {"cdn", cdn}};
+}
+
+QJsonObject package(const QJsonArray &courses)
+{
+    return QJsonObject{{"lid", LID}, {"info", QJsonObject{{"name", "Pub"}}}, {"user", QJsonObject{{"k", 1}}},
+                       {"courses", courses}};
+}
+
+int count(const char *table)
+{
+    QSqlQuery q(QString("SELECT COUNT(*) FROM %1").arg(table));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QString pathOf(const QString &cid)
+{
+    QSqlQuery q;
+    q.prepare("SELECT path FROM courses WHERE cid = ?");
+    q.addBindValue(QByteArray::fromHex(cid.toLatin1()));
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+    QString write(const QByteArray &bytes)
+    {
+        const QString file = TestEnv::root() + "/p.kvpkg";
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        return file;
+    }
+    QString write(const QJsonObject &o) { return write(QJsonDocument(o).toJson()); }
+    QString base() const { return TestEnv::documents() + "/Kestrova/" + LID; }
+
+private slots:
+    void init()
+    {
+        QDir(TestEnv::documents() + "/Kestrova").removeRecursively();
+        TestEnv::dropDatabase();
+        QVERIFY(TestEnv::openDatabase());
+    }
+
+    void oneCourseUsesPackageFolder()
+    {
+        QCOMPARE(PackageImport::importFile(write(package({course(CID1)}))), QString());
+        QCOMPARE(count("packages"), 1);
+        QCOMPARE(count("courses"), 1);
+        QCOMPARE(pathOf(CID1), base() + "/");
+        QVERIFY(QDir(base()).exists());
+        QSqlQuery q("SELECT p.user, p.info, c.info, c.last FROM packages p JOIN courses c ON c.lid = p.lid");
+        QVERIFY(q.next());
+        QCOMPARE(QJsonDocument::fromJson(q.value(0).toByteArray()).object(), (QJsonObject{{"k", 1}}));
+        QCOMPARE(QJsonDocument::fromJson(q.value(1).toByteArray()).object().value("name").toString(), QString("Pub"));
+        QCOMPARE(QJsonDocument::fromJson(q.value(2).toByteArray()).object().value("cdn").toString(), CDN);
+        QVERIFY(q.value(3).toLongLong() > 0);
+    }
+
+    void severalCoursesOneFolderEach()
+    {
+        QCOMPARE(PackageImport::importFile(write(package({course(CID1), course(CID2)}))), QString());
+        QCOMPARE(count("courses"), 2);
+        QCOMPARE(pathOf(CID1), base() + "/" + CID1 + "/");
+        QCOMPARE(pathOf(CID2), base() + "/" + CID2.toLower() + "/");
+        QVERIFY(QDir(pathOf(CID1)).exists());
+        QVERIFY(QDir(pathOf(CID2)).exists());
+    }
+
+    void reimportKeepsFolderAndUpdatesHeader()
+    {
+        QCOMPARE(PackageImport::importFile(write(package({course(CID1)}))), QString());
+        const QString moved = TestEnv::root() + "/elsewhere/";
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET path = ?");
+        q.addBindValue(moved);
+        QVERIFY(q.exec());
+        QJsonObject renamed = course(CID1);
+        renamed["name"] = "Renamed";
+        QCOMPARE(PackageImport::importFile(write(package({renamed}))), QString());
+        QCOMPARE(count("courses"), 1);
+        QCOMPARE(pathOf(CID1), moved);
+        QSqlQuery info("SELECT info FROM courses");
+        QVERIFY(info.next());
+        QCOMPARE(QJsonDocument::fromJson(info.value(0).toByteArray()).object().value("name").toString(),
+                 QString("Renamed"));
+    }
+
+    void refusedChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        auto json = [](const QJsonObject &o) { return QJsonDocument(o).toJson(); };
+        QJsonObject noCourses = package({});
+        noCourses.remove("courses");
+        QJsonObject shortLid = package({course(CID1)});
+        shortLid["lid"] = LID.left(23);
+        QJsonObject badHex = package({course(CID1)});
+        badHex["lid"] = "5a000000000000000000000g";
+        QTest::newRow("not JSON") << QByteArray("{\"lid\": ");
+        QTest::newRow("JSON array") << QByteArray("[1, 2]");
+        QTest::newRow("no courses") << json(noCourses);
+        QTest::newRow("empty courses") << json(package({}));
+        QTest::newRow("courses not an array") << json(QJsonObject{{"lid", LID}, {"courses", course(CID1)}});
+        QTest::newRow("lid of 23 digits") << json(shortLid);
+        QTest::newRow("lid not hex") << json(badHex);
+        QTest::newRow("course id of 25 digits") << json(package({course(CID1 + "0")}));
+        QTest::newRow("cdn of 31 digits") << json(package({course(CID1, CDN.left(31))}));
+        QTest::newRow("cdn missing") << json(package({QJsonObject{{"_id", CID1}}}));
+        QTest::newRow("second course bad") << json(package({course(CID1), course("xyz")}));
+        QTest::newRow("course twice") << json(package({course(CID1), course(CID1)}));
+        QTest::newRow("course not an object") << json(package({QString("c")}));
+        QJsonObject badUser = package({course(CID1)});
+        badUser["user"] = 7;
+        QTest::newRow("user not an object") << json(badUser);
+    }
+    void refusedChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!PackageImport::importFile(write(bytes)).isEmpty());
+        QCOMPARE(count("packages"), 0);
+        QCOMPARE(count("courses"), 0);
+        QVERIFY(!QDir(TestEnv::documents() + "/Kestrova").exists());
+    }
+
+    void unreadableFileRefused()
+    {
+        const QString reason = PackageImport::importFile(TestEnv::root() + "/missing.kvpkg");
+        QVERIFY(reason.contains("missing.kvpkg"));
+        QCOMPARE(count("packages"), 0);
+    }
+};
+
+KV_TEST_MAIN(TestImport)
+#include "tst_import.moc"
