@@ -42,11 +42,17 @@ MVideoG::MVideoG(int quality, QWidget *parent)
 
 MVideoG::~MVideoG()
 {
-    if (!textures[0])
+    releaseGL();
+}
+
+void MVideoG::releaseGL()
+{
+    if (!program)
         return;
     makeCurrent();
     glDeleteTextures(3, textures);
-    program.removeAllShaders();
+    std::fill(std::begin(textures), std::end(textures), 0);
+    program.reset();
     doneCurrent();
 }
 
@@ -75,15 +81,19 @@ bool MVideoG::Drawable(const AVFrame *frame)
 void MVideoG::initializeGL()
 {
     initializeOpenGLFunctions();
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MVideoG::releaseGL,
+            Qt::UniqueConnection);
     glEnable(GL_DEPTH_TEST);
 
+    // Compilation and link problems go unreported: the renderer then shows nothing.
     const bool gles = context()->isOpenGLES();
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex, VERTEX_SHADER);
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource(gles, quality));
-    program.bindAttributeLocation("vIn", VERTEX_IN);
-    program.bindAttributeLocation("tIn", TEXTURE_IN);
-    program.link();
-    program.bind();
+    program = std::make_unique<QOpenGLShaderProgram>();
+    program->addShaderFromSourceCode(QOpenGLShader::Vertex, VERTEX_SHADER);
+    program->addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource(gles, quality));
+    program->bindAttributeLocation("vIn", VERTEX_IN);
+    program->bindAttributeLocation("tIn", TEXTURE_IN);
+    program->link();
+    program->bind();
 
     glVertexAttribPointer(VERTEX_IN, 2, GL_FLOAT, GL_FALSE, 0, QUAD);
     glEnableVertexAttribArray(VERTEX_IN);
@@ -99,9 +109,9 @@ void MVideoG::initializeGL()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    program.setUniformValue("tY", 0);
-    program.setUniformValue("tU", 1);
-    program.setUniformValue("tV", 2);
+    program->setUniformValue("tY", 0);
+    program->setUniformValue("tU", 1);
+    program->setUniformValue("tV", 2);
     glClearColor(0, 0, 0, 0);
 }
 
@@ -117,7 +127,7 @@ void MVideoG::uploadPlane(int unit, const quint8 *data, int lineSize, int width,
 void MVideoG::paintGL()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!Drawable(frame)) {
+    if (!program || !Drawable(frame)) {
         glClearColor(0, 0, 0, 1);
         return;
     }
@@ -129,7 +139,7 @@ void MVideoG::paintGL()
     uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
     uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    program.bind();
+    program->bind();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

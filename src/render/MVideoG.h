@@ -9,6 +9,8 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLWidget>
 
+#include <memory>
+
 class MVideoG : public QOpenGLWidget, public MVideo, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -30,9 +32,12 @@ protected:
     void resizeGL(int w, int h) override;
 
 private:
+    // Frees the textures and the program while their context is current; runs
+    // before the context goes away (the widget moved to another window) and at deletion.
+    void releaseGL();
     void uploadPlane(int unit, const quint8 *data, int lineSize, int width, int height);
 
     int quality;
     GLuint textures[3] = {0, 0, 0};   // luma, blue-difference and red-difference planes
-    QOpenGLShaderProgram program;
+    std::unique_ptr<QOpenGLShaderProgram> program;   // made in initializeGL
 };

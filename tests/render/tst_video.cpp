@@ -110,6 +110,19 @@ bool openGLAvailable()
 
 Q_DECLARE_METATYPE(Yuv)
 
+namespace {
+// A GPU renderer of 50 x 40 in a shown player area.
+MVideoG *shownGpuRenderer(QWidget *area)
+{
+    area->resize(100, 80);
+    MVideo *video = MVideo::Create(true, 1, area);
+    video->SetGeometry(QPoint(0, 0), QSize(50, 40));
+    video->Show(50, 40);
+    area->show();
+    return qobject_cast<MVideoG *>(video->Widget());
+}
+} // namespace
+
 class TestVideo : public QObject
 {
     Q_OBJECT
@@ -126,6 +139,7 @@ private slots:
     void gpuPixels_data();
     void gpuPixels();
     void gpuWithoutFrameIsBlack();
+    void gpuMovesToAnotherWindow();
 };
 
 void TestVideo::placement_data()
@@ -286,15 +300,10 @@ void TestVideo::gpuPixels()
     QFETCH(Yuv, top);
     QFETCH(Yuv, bottom);
     QWidget area;
-    area.resize(100, 80);
-    MVideo *video = MVideo::Create(true, 1, &area);
-    auto *gl = qobject_cast<MVideoG *>(video->Widget());
-    video->SetGeometry(QPoint(0, 0), QSize(50, 40));
-    video->Show(50, 40);
-    area.show();
+    MVideoG *gl = shownGpuRenderer(&area);
     QVERIFY(QTest::qWaitForWindowExposed(&area));
 
-    video->SetFrame(yuvFrame(50, 40, top, bottom));
+    gl->SetFrame(yuvFrame(50, 40, top, bottom));
     const QImage shot = gl->grabFramebuffer();
     QCOMPARE(shot.size(), QSize(50, 40));
     for (int x : {2, 25, 47}) {
@@ -304,7 +313,7 @@ void TestVideo::gpuPixels()
         QVERIFY2(near(down, expected(bottom), GPU_TOLERANCE),
                  qPrintable(describe(down) + " vs " + describe(expected(bottom))));
     }
-    delete video;
+    delete gl;
 }
 
 // Without a frame (after a new video is announced) the GPU renderer is black.
@@ -313,19 +322,39 @@ void TestVideo::gpuWithoutFrameIsBlack()
     if (!openGLAvailable())
         QSKIP("needs an X display with OpenGL");
     QWidget area;
-    area.resize(100, 80);
-    MVideo *video = MVideo::Create(true, 2, &area);
-    auto *gl = qobject_cast<MVideoG *>(video->Widget());
-    video->SetGeometry(QPoint(0, 0), QSize(50, 40));
-    video->Show(50, 40);
-    area.show();
+    MVideoG *gl = shownGpuRenderer(&area);
     QVERIFY(QTest::qWaitForWindowExposed(&area));
-    video->SetFrame(yuvFrame(50, 40, {210, 128, 128}, {210, 128, 128}));
+    gl->SetFrame(yuvFrame(50, 40, {210, 128, 128}, {210, 128, 128}));
     QVERIFY(near(gl->grabFramebuffer().pixelColor(25, 20), expected({210, 128, 128}), GPU_TOLERANCE));
-    video->Show(50, 40);
+    gl->Show(50, 40);
     const QColor after = gl->grabFramebuffer().pixelColor(25, 20);
     QVERIFY2(near(after, Qt::black, 0), qPrintable(describe(after)));
-    delete video;
+    delete gl;
+}
+
+// Moved into another window, the renderer gets a new OpenGL context and draws
+// as before.
+void TestVideo::gpuMovesToAnotherWindow()
+{
+    if (!openGLAvailable())
+        QSKIP("needs an X display with OpenGL");
+    const Yuv colour{82, 90, 240};
+    QWidget first, second;
+    MVideoG *gl = shownGpuRenderer(&first);
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    gl->SetFrame(yuvFrame(50, 40, colour, colour));
+    QVERIFY(near(gl->grabFramebuffer().pixelColor(25, 20), expected(colour), GPU_TOLERANCE));
+
+    second.resize(100, 80);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    gl->setParent(&second);
+    gl->show();
+    first.close();
+    gl->SetFrame(yuvFrame(50, 40, colour, colour));
+    const QColor after = gl->grabFramebuffer().pixelColor(25, 20);
+    QVERIFY2(near(after, expected(colour), GPU_TOLERANCE), qPrintable(describe(after)));
+    delete gl;
 }
 
 KV_TEST_MAIN(TestVideo)
