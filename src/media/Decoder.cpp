@@ -101,11 +101,19 @@ Decoder::~Decoder()
 
 // ---- operations (GUI thread) ----
 
+// The previous item may still be closing on the Decoder thread: the new folder
+// and overlay are handed over there, between two open routines.
 int Decoder::Prepare(const QString &dir, const QString &pathPrefix, const OverlaySet &set)
 {
-    folder.setPath(dir);
+    auto *fresh = new Overlay;
+    const int result = fresh->Set(set);
     downloader->SetPathPrefix(pathPrefix);
-    return overlay->Set(set);
+    QMetaObject::invokeMethod(this, [this, fresh, dir] {
+        delete overlay;
+        overlay = fresh;
+        folder.setPath(dir);
+    }, Qt::QueuedConnection);
+    return result;
 }
 
 void Decoder::Open(const MediaItem &item)

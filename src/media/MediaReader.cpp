@@ -93,26 +93,39 @@ int64_t MediaReader::seek(int64_t offset, int whence)
 
 int MediaReader::read(uint8_t *buf, int len)
 {
-    if (decoder->abort)
-        throw EX(0);
     Downloader *fetch = decoder->downloader;
-    const qint64 held = fetch->Offset();
-    // A complete file is read straight through: no wait, no Loading at its end.
-    if (held < decoder->mediaSize && held - readPosition < IO_BUFFER && !bufferAhead()) {
-        interrupted = true;
-        return AVERROR(EAGAIN);
+    while (true) {
+        if (decoder->abort)
+            throw EX(0);
+        const qint64 held = fetch->Offset();
+        // A complete file is read straight through: no wait, no Loading at its end.
+        if (held < decoder->mediaSize && held - readPosition < IO_BUFFER && !bufferAhead()) {
+            interrupted = true;
+            return AVERROR(EAGAIN);
+        }
+        const qint64 n = readHeld(buf, len);
+        if (n > 0) {
+            readPosition += n;
+            return int(n);
+        }
+        // Nothing at the read position although the file is not complete: the
+        // fetch started the file over (HTTP 500). Wait for the bytes again
+        // instead of reporting the end of the media.
+        if (fetch->Offset() >= decoder->mediaSize)
+            return AVERROR_EOF;
     }
-    QMutexLocker lock(&fetch->fileLock);
+}
+
+qint64 MediaReader::readHeld(uint8_t *buf, int len)
+{
+    QMutexLocker lock(&decoder->downloader->fileLock);
     QFile &file = decoder->file;
     if (!file.seek(readPosition))
         throw EX(12, file.error());
     const qint64 n = file.read(reinterpret_cast<char *>(buf), len);
     if (n < 0)
         throw EX(12, file.error());
-    if (n == 0)
-        return AVERROR_EOF;
-    readPosition += n;
-    return int(n);
+    return n;
 }
 
 // Waits for a whole pcache worth of data beyond the read position (or the rest

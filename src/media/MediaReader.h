@@ -62,6 +62,7 @@ private:
     };
 
     int read(uint8_t *buf, int len);
+    qint64 readHeld(uint8_t *buf, int len);
     int64_t seek(int64_t offset, int whence);
     bool bufferAhead();
     int secondsAt(qint64 held, qint64 size);

@@ -286,6 +286,36 @@ private slots:
         QVERIFY2(qAbs(playing.last()[0].toInt() - 3) <= 1, qPrintable(playing.last()[0].toString()));
     }
 
+    // The CDN cuts the first reply and answers the retry with 500, so the file
+    // starts over from byte 0 while it plays: playback waits for the bytes
+    // again (no false end, no error) and the file ends exact.
+    void restartFromZeroWhilePlaying()
+    {
+        const QString path = fixture(MediaFixtures::Mp4, 50);
+        if (path.isEmpty())
+            QSKIP("no ffmpeg");
+        const qint64 size = QFileInfo(path).size();
+        server.addFault(QString("host=dl*;rate=1500000;cut=%1;times=1").arg(size / 2));
+        server.addFault("host=dl*;status=500;times=1");
+        server.addFault("host=dl*;rate=1500000");
+        CONFIG->pcache = 1;
+        const MediaItem item = place(path, 0);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(item);
+        const QString file = dir.filePath(item.id.toHex() + ".lumo");
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() == size, PLAY_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!playing.isEmpty() && playing.last()[0].toInt() >= 2, PLAY_TIMEOUT_MS);
+        CONFIG->pcache = 2;
+        QVERIFY(!ended(playing));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QCOMPARE(server.requests("dl*").size(), 3);
+        QCOMPARE(server.requests("dl*").last().query.queryItemValue("bytes"), QString("0"));
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCOMPARE(readAll(file), readAll(path));
+    }
+
     void dropRule_data()
     {
         QTest::addColumn<double>("rate");

@@ -113,6 +113,8 @@ QString MediaFixtures::path(Kind kind, int seconds)
     if (!made)
         return {};
     // Another process may have made it meanwhile: either copy is the same recipe.
+    QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                               | QFile::ReadOther);
     if (!QFile::rename(temp.fileName(), target) && !QFile::exists(target))
         return {};
     return target;
