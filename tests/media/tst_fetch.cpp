@@ -65,10 +65,10 @@ class TestFetch : public QObject
 
     QList<DevRequest> cdnRequests() const { return server.requests("dl*"); }
 
-    void fault(const QString &spec)
+    void fault(const QString &text)
     {
         QString error;
-        QVERIFY2(server.addFault(spec, &error), qPrintable(error));
+        QVERIFY2(server.addFault(text, &error), qPrintable(error));
     }
 
     // Waits until the run ended: the file is complete or an error ended it.
