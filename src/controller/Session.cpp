@@ -15,6 +15,7 @@
 #include "shell/Config.h"
 #include "shell/WDialog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,10 +28,13 @@ namespace {
 constexpr int WATCH_UNIT = 5;
 // A stretch is reported only when longer than this many seconds.
 constexpr int MIN_STRETCH = 5;
-// The gate exam's error code in the error panel.
+// The error panel's code for an item behind a prerequisite exam not passed.
 constexpr int ERROR_GATE = 5;
-// Rate steps above this one play faster than 1.0x.
+// Rate steps above this one play faster than 1.0x and earn the load warning.
 constexpr int NORMAL_RATE_STEP = 5;
+// Playing's seconds below zero: an open has started, the end was played.
+constexpr int PLAYING_OPENED = -1;
+constexpr int PLAYING_ENDED = -2;
 }
 
 Session::Session(Win *win) : QObject(win), win(win)
@@ -49,7 +53,7 @@ QByteArray Session::watchPayload(const QByteArray &id, const WatchLog &log)
         char bytes[4];
         qToBigEndian<quint16>(entry.first, bytes);
         qToBigEndian<quint16>(entry.second, bytes + 2);
-        payload.append(bytes, 4);
+        payload.append(bytes, sizeof bytes);
     }
     return payload;
 }
@@ -66,11 +70,17 @@ MediaItem Session::mediaItem(WMedia *row)
     return item;
 }
 
+QString Session::rateText(int r)
+{
+    return QString::asprintf("%01.1fx", (r + 5) / 10.0);
+}
+
 // ---------------------------------------------------------------- items
 
 void Session::openItem(WContent *row)
 {
-    if (!row || row == win->currentItem || win->engine->PendingOpens() > 1 || win->confirmCloseDuringExam())
+    if (!row || row == win->currentItem || (win->engine && win->engine->PendingOpens() > 1)
+        || win->confirmCloseDuringExam())
         return;
     stopSession(false, false);
     win->main->ShowLoading(0, QString());
@@ -81,14 +91,22 @@ void Session::openItem(WContent *row)
     }
     win->currentItem = row;
     row->setSelected(true);
-    if (row->kind == 0) {
-        win->currentMedia = static_cast<WMedia *>(row);
-        win->engine->Open(mediaItem(win->currentMedia));
-    } else if (row->kind == 1) {
-        win->main->ShowText(static_cast<WText *>(row)->body);
-    } else {
-        win->currentExam = static_cast<WExam *>(row);
-        win->main->ShowExam(win->currentExam);
+    openByKind(row);
+}
+
+void Session::openByKind(WContent *row)
+{
+    if (auto *media = qobject_cast<WMedia *>(row)) {
+        if (downloads.setPaused)
+            downloads.setPaused(true, media->id);
+        win->currentMedia = media;
+        resetPosition();
+        win->engine->Open(mediaItem(media));
+    } else if (auto *text = qobject_cast<WText *>(row)) {
+        win->main->ShowText(text->body);
+    } else if (auto *exam = qobject_cast<WExam *>(row)) {
+        win->currentExam = exam;
+        win->main->ShowExam(exam);
     }
 }
 
@@ -109,16 +127,27 @@ void Session::stopSession(bool keepView, bool wait)
 
 void Session::stopMedia(WContent *row, bool wait)
 {
-    storeResume(row->id);
+    // An item stopped before it reported a second (still opening, or failed)
+    // keeps the resume position it had.
+    if (positionKnown)
+        storeResume(row->id);
     closeStretch();
-    win->stretchStart = 0;
-    win->position = 0;
+    resetPosition();
     win->main->Foot()->SetPosition(0);
     if (!win->watchLog.isEmpty()) {
         win->queueReport(-1, watchPayload(row->id, win->watchLog), wait);
         win->watchLog.clear();
     }
     win->engine->Stop(wait);
+    if (downloads.setPaused)
+        downloads.setPaused(false, QByteArray());
+}
+
+void Session::resetPosition()
+{
+    win->stretchStart = 0;
+    win->position = 0;
+    positionKnown = false;
 }
 
 void Session::storeResume(const QByteArray &id)
@@ -143,8 +172,19 @@ void Session::deleteMediaFiles(WMedia *row)
     if (row == win->currentMedia)
         stopSession(false, false);
     const QString hex = QString::fromLatin1(row->id.toHex());
-    QFile::remove(row->folder.filePath(hex + ".lumo"));
-    QFile::remove(row->folder.filePath(hex + "L.lumo"));
+    bool removed = removeFile(row->folder.filePath(hex + ".lumo"));
+    removed = removeFile(row->folder.filePath(hex + "L.lumo")) && removed;
+    if (!removed) {
+        auto *dialog = new WDialog(win);
+        dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->setMessage(tr("Delete Failed %1.").arg(row->folder.path()), true);
+    }
+}
+
+// True when the file is gone (a missing file is no error).
+bool Session::removeFile(const QString &path)
+{
+    return QFile::remove(path) || !QFile::exists(path);
 }
 
 void Session::examFinished(WExam *exam, const QByteArray &report)
@@ -163,6 +203,20 @@ void Session::examFinished(WExam *exam, const QByteArray &report)
     q.exec();   // ignored on failure, as the other minor tables
 }
 
+void Session::addToDownloadList(WMedia *row)
+{
+    if (!row || !downloads.addEntry)
+        return;
+    DownloadEntry entry;
+    entry.lid = win->lid;
+    entry.cid = win->cid;
+    entry.id = row->id;
+    entry.variant = row->lowMeant() ? 1 : 0;
+    entry.size = row->size[entry.variant];
+    entry.name = row->name;
+    downloads.addEntry(entry);
+}
+
 // ---------------------------------------------------------------- playing
 
 bool Session::playPause(int mode)
@@ -172,27 +226,42 @@ bool Session::playPause(int mode)
     win->main->ShowControls(true);
     win->playing = win->engine->SetPlaying(mode);
     win->main->Foot()->SetPlaying(win->playing);
+    setKeepAwake();
+    if (win->mediaKeys)
+        win->mediaKeys->setPlaying(win->playing);
+    return win->playing;
+}
+
+// A playing video keeps the display on; everything else only blocks idle sleep.
+void Session::setKeepAwake()
+{
+    if (!win->keepAwake)
+        return;
     const bool video = win->playing && win->currentMedia && !win->currentMedia->audioOnly;
     win->keepAwake->setState(video ? KeepAwake::Display : KeepAwake::Idle);
-    win->mediaKeys->setPlaying(win->playing);
-    return win->playing;
 }
 
 void Session::onPlaying(int second, bool afterSeek)
 {
     if (second < 0) {
-        if (second == -1)
+        if (second == PLAYING_OPENED) {
+            // Seconds of the item before arrive ahead of this: they count no more.
+            resetPosition();
             playPause(1);
-        else if (second == -2)
+        } else if (second == PLAYING_ENDED) {
             playPause(0);
+        }
         win->setSidePanelVisible(true);
         return;
     }
+    if (!win->currentItem || win->currentItem != win->currentMedia)
+        return;   // a late second of an item already stopped
     if (afterSeek) {
         closeStretch();
         win->stretchStart = second;
     }
     win->position = second;
+    positionKnown = true;
     win->main->Foot()->SetPosition(second);
 }
 
@@ -207,11 +276,12 @@ void Session::onError(int code, int value, const QString &message)
 
 void Session::rateChanged(int r)
 {
-    CONFIG->prate = r;
-    const double speed = (r + 5) / 10.0;
-    win->engine->SetRate(speed);
-    win->main->Foot()->Rate()->SetText(QString::asprintf("%01.1fx", speed));
-    if (r > NORMAL_RATE_STEP && !CONFIG->pratea)
+    if (CONFIG)
+        CONFIG->prate = r;
+    if (win->engine)
+        win->engine->SetRate((r + 5) / 10.0);
+    win->main->Foot()->Rate()->SetText(rateText(r));
+    if (r > NORMAL_RATE_STEP && CONFIG && !CONFIG->pratea)
         showRateWarning();
 }
 
@@ -227,6 +297,8 @@ void Session::showRateWarning()
 
 void Session::gainChanged(int g)
 {
-    CONFIG->pgain = g;
-    win->engine->SetGain(g / 100.0);
+    if (CONFIG)
+        CONFIG->pgain = g;
+    if (win->engine)
+        win->engine->SetGain(g / 100.0);
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QString>
+#include <functional>
 
 struct MediaItem;
 class Win;
@@ -21,7 +23,26 @@ class Session : public QObject
 public:
     using WatchLog = QList<QPair<quint16, quint16>>;
 
+    // What "Add to Download List" hands the download manager.
+    struct DownloadEntry {
+        QByteArray lid, cid;   // the opened course
+        QByteArray id;         // the item's 12-byte identifier
+        int variant = 0;       // 1: the low-complexity file, 0: the normal one
+        qint64 size = 0;       // expected bytes of that variant
+        QString name;          // the item's name
+    };
+
+    // The download manager's side of the session; empty hooks do nothing
+    // (no download manager yet).
+    struct Downloads {
+        // Leave the item with this identifier alone (paused), or carry on (resumed, empty id).
+        std::function<void(bool paused, const QByteArray &id)> setPaused;
+        std::function<void(const DownloadEntry &entry)> addEntry;
+    };
+
     explicit Session(Win *win);
+
+    void setDownloads(const Downloads &hooks) { downloads = hooks; }
 
     void openItem(WContent *row);
     void stopSession(bool keepView, bool wait);
@@ -29,6 +50,7 @@ public:
     bool playPause(int mode);
     void deleteMediaFiles(WMedia *row);
     void examFinished(WExam *exam, const QByteArray &report);
+    void addToDownloadList(WMedia *row);
 
     // The engine's signals.
     void onPlaying(int second, bool afterSeek);
@@ -44,12 +66,21 @@ public:
     static QByteArray watchPayload(const QByteArray &id, const WatchLog &log);
     // What the engine needs of a media row.
     static MediaItem mediaItem(WMedia *row);
+    // The speed of a rate step as the rate control shows it, "1.5x".
+    static QString rateText(int r);
 
 private:
+    void openByKind(WContent *row);
     void closeStretch();
     void storeResume(const QByteArray &id);
     void stopMedia(WContent *row, bool wait);
+    void resetPosition();
+    void setKeepAwake();
     void showRateWarning();
+    bool removeFile(const QString &path);
 
     Win *win;
+    Downloads downloads;
+    // The current media item has reported a second: its position is worth storing.
+    bool positionKnown = false;
 };

@@ -1,0 +1,493 @@
+// The playback session: the watch log and its report, the resume position,
+// reopening, the exam gate, the speed warning, keep-awake, "Redownload",
+// passed exams and the download manager's hooks. The engine's signals are
+// played by the test where the rule is the session's own; keep-awake plays
+// real files (it needs the audio device).
+
+#include "content/WExam.h"
+#include "content/WMedia.h"
+#include "content/WSide.h"
+#include "content/WText.h"
+#include "controller/Session.h"
+#include "controller/Win.h"
+#include "lessons/MError.h"
+#include "media/Decoder.h"
+#include "media/Overlay.h"
+#include "platform/KeepAwake.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "shell/WDialog.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+QJsonObject entry(const char *type, const char *id, qint64 size = 0, qint64 lowSize = 0)
+{
+    return QJsonObject{{"type", type}, {"stat", 1}, {"_id", id}, {"name", QString("Item ") + id},
+                       {"time", 60000}, {"size", QJsonArray{size, lowSize}}, {"cdn", QJsonArray{1, 1}}};
+}
+
+QByteArray raw(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+QByteArray entries(const QList<QPair<int, int>> &log)
+{
+    Session::WatchLog out;
+    for (const auto &e : log)
+        out.append({quint16(e.first), quint16(e.second)});
+    return Session::watchPayload(QByteArray(), out);
+}
+
+QList<QByteArray> uploads()
+{
+    QList<QByteArray> bodies;
+    QSqlQuery q("SELECT body FROM uploads ORDER BY id");
+    while (q.next())
+        bodies.append(q.value(0).toByteArray());
+    return bodies;
+}
+
+int resume(const QByteArray &id)
+{
+    QSqlQuery q;
+    q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
+    q.addBindValue(id);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+const char *MEDIA = "5f0000000000000000000001";
+const char *OTHER = "5f0000000000000000000002";
+const char *EXAM = "5f0000000000000000000003";
+const char *GATED = "5f0000000000000000000004";
+const char *TEXT = "5f0000000000000000000005";
+const char *AUDIO = "5f0000000000000000000006";
+} // namespace
+
+class TestSession : public QObject
+{
+    Q_OBJECT
+
+    Win *win = nullptr;
+    QDir folder;
+    std::unique_ptr<WMedia> media, other, video, audio;
+    std::unique_ptr<WExam> exam;
+    std::unique_ptr<WText> text, gated;
+
+    Session *session() const { return win->findChild<Session *>(); }
+    KeepAwake *keepAwake() const { return win->findChild<KeepAwake *>(); }
+    Decoder *engine() const { return win->decoder(); }
+
+    // As after Decoder::Open of the row: the session holds it as its item.
+    void hold(WMedia *row)
+    {
+        win->currentItem = row;
+        win->currentMedia = row;
+        emit engine()->Playing(-1);
+    }
+
+    // "a-b" reports the seconds a to b; "as" marks a after a seek; tokens in order.
+    void play(const QString &script)
+    {
+        for (const QString &token : script.split(' ', Qt::SkipEmptyParts)) {
+            const QStringList ends = token.split('-');
+            const bool seek = ends.first().endsWith('s');
+            const int first = QString(ends.first()).remove('s').toInt();
+            const int last = ends.last().toInt();
+            for (int s = first; s <= last; ++s)
+                emit engine()->Playing(s, seek && s == first);
+        }
+    }
+
+    QList<WDialog *> openDialogs() const
+    {
+        QList<WDialog *> open;
+        for (WDialog *d : win->findChildren<WDialog *>())
+            if (d->isVisible())
+                open.append(d);
+        return open;
+    }
+
+    void closeDialogs()
+    {
+        for (WDialog *d : win->findChildren<WDialog *>())
+            delete d;
+    }
+
+    static void clearTables()
+    {
+        QSqlQuery q;
+        q.exec("DELETE FROM uploads");
+        q.exec("DELETE FROM metas");
+    }
+
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        // Nothing listens here: reports stay stored and fetches fail quietly.
+        Hosts::set("127.0.0.1:9", "127.0.0.1:9", "127.0.0.1:9");
+        folder = QDir(TestEnv::root() + "/course");
+        QVERIFY(folder.mkpath("."));
+        win = new Win();
+        QVERIFY(session());
+        QCOMPARE(engine()->Prepare(folder.path(), "/l/c/k", Overlay::FromRecord(QJsonObject())), 0);
+        exam.reset(new WExam(QJsonObject{{"type", "exm"}, {"_id", EXAM}, {"name", "Entry check"},
+                                         {"exam", QJsonObject{{"preq", 1}, {"mark", 50}}}},
+                             3, nullptr, nullptr, nullptr, false, nullptr));
+        media.reset(new WMedia(entry("vid", MEDIA), 1, nullptr, nullptr, nullptr, folder, nullptr));
+        other.reset(new WMedia(entry("vid", OTHER, 5000, 3000), 2, nullptr, nullptr, nullptr, folder, nullptr));
+        gated.reset(new WText(QJsonObject{{"type", "txt"}, {"_id", GATED}, {"name", "Behind the check"}},
+                              4, exam.get(), nullptr, nullptr, folder, nullptr));
+        text.reset(new WText(QJsonObject{{"type", "txt"}, {"_id", TEXT}, {"name", "Lesson"}}, 5, nullptr,
+                             nullptr, nullptr, folder, nullptr));
+    }
+
+    void cleanupTestCase()
+    {
+        win->stopSession(true, true);
+        delete win;
+    }
+
+    void cleanup()
+    {
+        session()->setDownloads(Session::Downloads());
+        win->stopSession(false, false);
+        win->currentMedia = nullptr;
+        closeDialogs();
+        clearTables();
+    }
+
+    void watchLog_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("0 to 100 in one stretch") << "0-100" << entries({{0, 20}});
+        QTest::newRow("seek from 40 to 300, stop at 350") << "0-40 300s-350" << entries({{0, 8}, {60, 70}});
+        QTest::newRow("exactly 5 seconds: nothing") << "0-5" << QByteArray();
+        QTest::newRow("6 seconds") << "0-6" << entries({{0, 1}});
+        QTest::newRow("rounded to the nearest unit") << "0-12 40s-53" << entries({{0, 2}, {8, 11}});
+        QTest::newRow("short stretch before a seek is dropped") << "0-3 50s-60" << entries({{10, 12}});
+        QTest::newRow("seek back") << "0-30 10s-20" << entries({{0, 6}, {2, 4}});
+        QTest::newRow("short stretch after a seek is dropped") << "0-30 100s-104" << entries({{0, 6}});
+    }
+    void watchLog()
+    {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, expected);
+        hold(media.get());
+        play(script);
+        const int last = script.section('-', -1).toInt();
+        QCOMPARE(win->position, last);
+        win->stopSession(false, false);
+
+        const QList<QByteArray> bodies = uploads();
+        if (expected.isEmpty()) {
+            QVERIFY(bodies.isEmpty());
+        } else {
+            QCOMPARE(bodies.size(), 1);
+            // kind byte 110, format byte 1, lid and cid (none open here), the payload
+            QCOMPARE(quint8(bodies[0].at(0)), quint8(110));
+            QCOMPARE(bodies[0].mid(2), raw(MEDIA) + expected);
+        }
+        QCOMPARE(resume(raw(MEDIA)), last);
+        QCOMPARE(win->position, 0);
+        QCOMPARE(win->stretchStart, 0);
+        QVERIFY(win->watchLog.isEmpty());
+        QVERIFY(!win->currentItem);
+        QCOMPARE(win->currentMedia, media.get());   // still known to "Retry" and "Redownload"
+    }
+
+    void reopeningTheSameRowDoesNothing()
+    {
+        hold(media.get());
+        play("0-30");
+        win->openItem(media.get());
+        QCOMPARE(win->currentItem, media.get());
+        QCOMPARE(win->position, 30);
+        QVERIFY(uploads().isEmpty());
+        QCOMPARE(resume(raw(MEDIA)), -1);
+
+        // Another row stores the previous item's position and report first.
+        win->openItem(text.get());
+        QCOMPARE(win->currentItem, text.get());
+        QCOMPARE(resume(raw(MEDIA)), 30);
+        QCOMPARE(uploads().size(), 1);
+        QCOMPARE(uploads().first().mid(2), raw(MEDIA) + entries({{0, 6}}));
+    }
+
+    void lateSecondsCountForNothing()
+    {
+        hold(media.get());
+        play("0-50");
+        win->stopSession(false, false);
+        clearTables();
+        emit engine()->Playing(51);   // queued before the stop took effect
+        QCOMPARE(win->position, 0);
+
+        win->currentItem = other.get();   // opened; its earlier seconds arrive late
+        win->currentMedia = other.get();
+        emit engine()->Playing(52);
+        emit engine()->Playing(-1);
+        play("200s-210");   // resumed at 200
+        win->stopSession(false, false);
+        QCOMPARE(uploads().size(), 1);
+        QCOMPARE(uploads().first().mid(2), raw(OTHER) + entries({{40, 42}}));
+        QCOMPARE(resume(raw(OTHER)), 210);
+    }
+
+    void errorBeforeTheFirstSecondKeepsTheResumePosition()
+    {
+        QSqlQuery q;
+        q.prepare("INSERT INTO metas (id, key, num) VALUES (?, 0, 500)");
+        q.addBindValue(raw(MEDIA));
+        QVERIFY(q.exec());
+        hold(media.get());
+        emit engine()->Error(602, -2, QString());
+        QVERIFY(!win->currentItem);
+        QCOMPARE(resume(raw(MEDIA)), 500);
+        QVERIFY(win->playerArea()->Error()->isVisible());
+        QVERIFY(win->playerArea()->Error()->RetryButton()->isVisible());
+        QVERIFY(win->sidePanel()->isVisible());
+    }
+
+    void gateShowsErrorFiveAndGoesToTheExam()
+    {
+        MError *error = win->playerArea()->Error();
+        win->openItem(gated.get());
+        QVERIFY(!win->currentItem);
+        QCOMPARE(win->currentExam, exam.get());
+        QVERIFY(error->isVisible());
+        QVERIFY(error->ExamButton()->isVisible());
+        QCOMPARE(error->Message()->text(), QCoreApplication::translate("MError", "App Exam."));
+
+        emit error->GoToExam();
+        QCOMPARE(win->currentItem, exam.get());
+        QCOMPARE(win->currentExam, exam.get());
+        QVERIFY(!error->isVisible());
+
+        exam->passed = true;
+        win->openItem(gated.get());
+        QCOMPARE(win->currentItem, gated.get());
+        QCOMPARE(win->currentExam, exam.get());   // the gate stays known
+        exam->passed = false;
+    }
+
+    void runningExamRefusesAnotherItem()
+    {
+        win->openItem(exam.get());
+        exam->running = true;
+        win->openItem(text.get());
+        exam->running = false;
+        QCOMPARE(win->currentItem, exam.get());
+        QCOMPARE(openDialogs().size(), 1);   // "Exam Active."
+    }
+
+    void speedWarningUntilUnderstood()
+    {
+        CONFIG->pratea = false;
+        WRate *rate = win->playerArea()->Foot()->Rate();
+        rate->SetValue(4, false);
+        QCOMPARE(rate->Label()->text(), QString("0.9x"));
+        QVERIFY(openDialogs().isEmpty());
+
+        rate->SetValue(6, false);
+        QCOMPARE(rate->Label()->text(), QString("1.1x"));
+        QCOMPARE(engine()->Rate(), 1.1);
+        QCOMPARE(CONFIG->prate, 6);
+        QCOMPARE(openDialogs().size(), 1);
+        bool message = false;
+        for (QLabel *l : openDialogs().first()->findChildren<QLabel *>())
+            message = message || l->text().contains(QCoreApplication::translate("Win", "Rate Computation."));
+        QVERIFY(message);
+        rate->SetValue(7, false);
+        QCOMPARE(openDialogs().size(), 2);   // again at every change above 1.0x
+
+        QPushButton *understand = nullptr;
+        for (QPushButton *b : openDialogs().first()->findChildren<QPushButton *>())
+            if (b->text() == "Understand")
+                understand = b;
+        QVERIFY(understand);
+        understand->click();
+        QVERIFY(CONFIG->pratea);
+        QSqlQuery q("SELECT val FROM configs WHERE key = 'pratea'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+
+        closeDialogs();
+        rate->SetValue(15, false);
+        QCOMPARE(rate->Label()->text(), QString("2.0x"));
+        QVERIFY(openDialogs().isEmpty());
+        rate->SetValue(5, false);
+    }
+
+    void keepAwakeStates()
+    {
+        const QString video = MediaFixtures::path(MediaFixtures::Mp4, 4);
+        const QString audio = MediaFixtures::path(MediaFixtures::Mp3, 4);
+        if (video.isEmpty() || audio.isEmpty())
+            QSKIP("ffmpeg is missing");
+        QFile::remove(folder.filePath(QString(MEDIA) + ".lumo"));
+        QVERIFY(QFile::copy(video, folder.filePath(QString(MEDIA) + ".lumo")));
+        QVERIFY(QFile::copy(audio, folder.filePath(QString(AUDIO) + ".lumo")));
+        // Members: the engine hands the rows back in queued signals.
+        this->video.reset(new WMedia(entry("vid", MEDIA, QFileInfo(video).size()), 1, nullptr, nullptr, nullptr,
+                                     folder, nullptr));
+        this->audio.reset(new WMedia(entry("aud", AUDIO, QFileInfo(audio).size()), 2, nullptr, nullptr, nullptr,
+                                     folder, nullptr));
+        QList<QPair<bool, QByteArray>> paused;
+        Session::Downloads hooks;
+        hooks.setPaused = [&](bool on, const QByteArray &id) { paused.append({on, id}); };
+        session()->setDownloads(hooks);
+
+        win->openItem(this->video.get());
+        QTRY_VERIFY(win->playing);
+        QCOMPARE(keepAwake()->state(), KeepAwake::Display);
+        QTRY_VERIFY(win->position >= 1);   // the output runs: a pause now holds
+        QVERIFY(!win->playPause(0));
+        QCOMPARE(keepAwake()->state(), KeepAwake::Idle);
+        QVERIFY(win->playPause(-1));
+        QCOMPARE(keepAwake()->state(), KeepAwake::Display);
+
+        win->openItem(this->audio.get());
+        QTRY_VERIFY(win->playing);
+        QCOMPARE(keepAwake()->state(), KeepAwake::Idle);
+        win->stopSession(false, false);
+        QVERIFY(!win->playing);
+        QCOMPARE(keepAwake()->state(), KeepAwake::Idle);
+
+        using P = QPair<bool, QByteArray>;
+        QCOMPARE(paused, (QList<P>{P(true, raw(MEDIA)), P(false, QByteArray()), P(true, raw(AUDIO)),
+                                   P(false, QByteArray())}));
+        session()->setDownloads(Session::Downloads());
+        win->currentMedia = nullptr;
+    }
+
+    void redownloadDeletesBothVariants()
+    {
+        const QString normal = folder.filePath(QString(OTHER) + ".lumo");
+        const QString low = folder.filePath(QString(OTHER) + "L.lumo");
+        writeFile(QString(OTHER) + ".lumo", "old normal bytes");
+        writeFile(QString(OTHER) + "L.lumo", "old low bytes");
+        WMedia *row = other.get();
+        win->currentMedia = row;   // as after an error of this item
+        emit win->playerArea()->Error()->Redownload();
+
+        QVERIFY(!QFile::exists(low));
+        QFile again(normal);   // the reopened item may have started its file anew
+        QVERIFY(!again.exists() || again.size() == 0 || !again.open(QIODevice::ReadOnly)
+                || !again.readAll().startsWith("old"));
+        QCOMPARE(win->currentItem, row);
+        QCOMPARE(win->currentMedia, row);
+        win->stopSession(false, false);
+        win->currentMedia = nullptr;
+    }
+
+    void deletingMissingFilesIsNoError()
+    {
+        WMedia row(entry("vid", "5f00000000000000000000ff"), 9, nullptr, nullptr, nullptr, folder, nullptr);
+        win->deleteMediaFiles(&row);
+        QVERIFY(openDialogs().isEmpty());
+    }
+
+    void examFinishedRecordsPassedExams_data()
+    {
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QJsonArray>("exams");
+        QTest::newRow("passed, array created") << true << QJsonObject{{"overlay", 1}} << QJsonArray{EXAM};
+        QTest::newRow("passed, appended") << true << QJsonObject{{"exams", QJsonArray{"aa"}}}
+                                          << QJsonArray{"aa", EXAM};
+        QTest::newRow("failed: only the report") << false << QJsonObject{{"exams", QJsonArray{"aa"}}}
+                                                 << QJsonArray{"aa"};
+    }
+    void examFinishedRecordsPassedExams()
+    {
+        QFETCH(bool, passed);
+        QFETCH(QJsonObject, user);
+        QFETCH(QJsonArray, exams);
+        const QByteArray lid = raw("5a0000000000000000000001");
+        QSqlQuery q;
+        q.exec("DELETE FROM packages");
+        q.prepare("INSERT INTO packages (lid, user, info) VALUES (?, ?, '{}')");
+        q.addBindValue(lid);
+        q.addBindValue(QJsonDocument(user).toJson(QJsonDocument::Compact));
+        QVERIFY(q.exec());
+        win->lid = lid;
+        win->packageUser = user;
+        exam->passed = passed;
+        win->examFinished(exam.get(), "exam report");
+        exam->passed = false;
+        win->lid.clear();
+
+        QCOMPARE(uploads().size(), 1);
+        QCOMPARE(quint8(uploads().first().at(0)), quint8(111));
+        QVERIFY(uploads().first().endsWith("exam report"));
+        QCOMPARE(win->packageUser.value("exams").toArray(), exams);
+        QVERIFY(q.exec("SELECT user FROM packages"));
+        QVERIFY(q.next());
+        const QJsonObject stored = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+        QCOMPARE(stored.value("exams").toArray(), exams);
+        if (passed)
+            QCOMPARE(stored.value("overlay"), user.value("overlay"));
+    }
+
+    void addToDownloadList_data()
+    {
+        QTest::addColumn<bool>("vlow");
+        QTest::addColumn<qint64>("lowSize");
+        QTest::addColumn<int>("variant");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("normal file") << false << qint64(3000) << 0 << qint64(5000);
+        QTest::newRow("low-complexity file") << true << qint64(3000) << 1 << qint64(3000);
+        QTest::newRow("low wanted, none there") << true << qint64(0) << 0 << qint64(5000);
+    }
+    void addToDownloadList()
+    {
+        QFETCH(bool, vlow);
+        QFETCH(qint64, lowSize);
+        QFETCH(int, variant);
+        QFETCH(qint64, size);
+        WMedia row(entry("vid", OTHER, 5000, lowSize), 2, nullptr, nullptr, nullptr, folder, nullptr);
+        QList<Session::DownloadEntry> added;
+        Session::Downloads hooks;
+        hooks.addEntry = [&](const Session::DownloadEntry &e) { added.append(e); };
+        session()->setDownloads(hooks);
+        CONFIG->vlow = vlow;
+        win->lid = "L";
+        win->cid = "C";
+        session()->addToDownloadList(&row);
+        CONFIG->vlow = false;
+        session()->setDownloads(Session::Downloads());
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added[0].lid, QByteArray("L"));
+        QCOMPARE(added[0].cid, QByteArray("C"));
+        QCOMPARE(added[0].id, raw(OTHER));
+        QCOMPARE(added[0].variant, variant);
+        QCOMPARE(added[0].size, size);
+        QCOMPARE(added[0].name, QString("Item ") + OTHER);
+        session()->addToDownloadList(&row);   // no download manager: nothing happens
+        QCOMPARE(added.size(), 1);
+    }
+};
+
+KV_TEST_MAIN(TestSession)
+#include "tst_session.moc"
