@@ -7,9 +7,11 @@
 #include "player/WFoot.h"
 #include "player/WHead.h"
 #include "player/WLogo.h"
+#include "render/MImage.h"
+#include "render/MVideo.h"
+#include "shell/Config.h"
 
 #include <QResizeEvent>
-#include <cmath>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -27,7 +29,7 @@ WMain::WMain(QWidget *parent) : QWidget(parent)
     // Creation order is stacking order: later children lie above earlier ones.
     logo = new WLogo(this);
     head = new WHead(this);
-    // MImage (the item picture) comes here once the renderers exist.
+    picture = new MImage(this);
     load = new MLoad(this);
     // MExam and MText come here with the lesson panels.
     sideButton = new BButton("side_on", tr("Toggle Sidebar"), 22, 34, 34, 0, this);
@@ -41,16 +43,29 @@ WMain::WMain(QWidget *parent) : QWidget(parent)
     built = true;
 }
 
-void WMain::OpenCourse(const QString &pictureName, const QDir &)
+void WMain::OpenCourse(const QString &pictureName, const QDir &folder)
 {
     load->Finish();
+    // The exam panel takes the folder too once it exists.
+    picture->SetFolder(folder);
     defaultPicture = pictureName;
+    picture->SetImage(pictureName);
     ChooseRenderer();
 }
 
 void WMain::ChooseRenderer()
 {
-    // Waits for the renderers MVideoC and MVideoG.
+    const bool gpu = CONFIG ? CONFIG->vgpu : false;
+    const bool hwd = CONFIG ? CONFIG->vhwd : false;
+    const int quality = CONFIG ? CONFIG->vquality : 1;
+    if (renderer && gpu == rendererGpu && hwd == rendererHwd && quality == rendererQuality)
+        return;
+    delete renderer;
+    renderer = MVideo::Create(gpu, quality, this);
+    rendererGpu = gpu;
+    rendererHwd = hwd;
+    rendererQuality = quality;
+    Relayout();
 }
 
 void WMain::OnStarted(WMedia *item, int width, int height)
@@ -60,6 +75,12 @@ void WMain::OnStarted(WMedia *item, int width, int height)
     videoHeight = height;
     foot->SetItem(item);
     load->Finish();
+    picture->hide();
+    ChooseRenderer();   // settings changed since the last item take effect now
+    if (item->audioOnly)
+        picture->SetImage(item->image.isEmpty() ? defaultPicture : item->image);
+    else
+        renderer->Show(width, height);
     if (built) {
         idleTicks = 0;
         foot->show();
@@ -72,8 +93,10 @@ void WMain::OnStarted(WMedia *item, int width, int height)
 
 void WMain::OnPaint(AVFrame *frame)
 {
-    // Without a renderer nobody keeps the frame.
-    av_frame_free(&frame);
+    if (renderer)
+        renderer->SetFrame(frame);
+    else
+        av_frame_free(&frame);   // nobody would keep it
     if (!load->isHidden())
         load->Finish();
 }
@@ -90,8 +113,11 @@ void WMain::CloseItem()
     started = false;
     load->Finish();
     error->hide();
+    picture->hide();
     sideButton->hide();
     foot->hide();
+    if (renderer)
+        renderer->Show(0, 0);
 }
 
 void WMain::ShowLogo()
@@ -103,6 +129,7 @@ void WMain::ShowLogo()
 void WMain::ShowPicture()
 {
     CloseItem();
+    picture->SetImage(defaultPicture);
 }
 
 void WMain::ShowError(qint32 code, qint32 value, const QString &message)
@@ -165,19 +192,6 @@ void WMain::UpdateSideIcons()
     foot->SideButton()->setIcon(icon);
 }
 
-QRect WMain::Fit(const QSize &area, int vw, int vh)
-{
-    const int w = area.width();
-    const int h = area.height();
-    if (vw <= 0 || vh <= 0)
-        return QRect(0, 0, w, h);
-    const int fitW = int(std::floor(double(h) * vw / vh + 0.5));
-    const int fitH = int(std::floor(double(w) * vh / vw + 0.5));
-    if (h < fitH)
-        return QRect((w - fitW) / 2, 0, fitW, h);
-    return QRect(0, (h - fitH) / 2, w, fitH);
-}
-
 void WMain::resizeEvent(QResizeEvent *)
 {
     Relayout();
@@ -191,7 +205,12 @@ void WMain::Relayout()
     head->setGeometry(0, 0, w, head->height());
     if (!built)
         return;
+    if (renderer) {
+        const QRect place = MVideo::Placement(QSize(videoWidth, videoHeight), size());
+        renderer->SetGeometry(place.topLeft(), place.size());
+    }
     load->setGeometry(rect());
+    picture->setGeometry(rect());
     error->setGeometry(rect());
     sideButton->move(w - SIDE_INSET, h - SIDE_INSET);
     foot->setGeometry(0, h - foot->height(), w, foot->height());

@@ -44,8 +44,9 @@ public:
     void ShowControls(bool active);
     void SetSidebarOpen(bool open);
     void SetSidebarVertical(bool vertical);
-    // Place of a video of vw x vh in an area: fitted, centred, aspect kept.
-    static QRect Fit(const QSize &area, int vw, int vh);
+    // Makes a new renderer when there is none or when vgpu, vhwd or vquality
+    // changed since the current one was made.
+    void ChooseRenderer();
 
     bool Started() const { return started; }
     WHead *Head() const { return head; }
@@ -54,12 +55,13 @@ public:
     MError *Error() const { return error; }
     WLogo *Logo() const { return logo; }
     BButton *SideButton() const { return sideButton; }
+    MImage *Picture() const { return picture; }
+    MVideo *Renderer() const { return renderer; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void ChooseRenderer();
     void Relayout();
     void UpdateSideIcons();
 

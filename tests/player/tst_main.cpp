@@ -12,30 +12,103 @@
 #include "player/WMain.h"
 #include "player/WSlider.h"
 
+#include "render/MImage.h"
+#include "render/MVideo.h"
+#include "shell/Config.h"
+
+#include <QImage>
 #include <QJsonObject>
+#include <QPointer>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 
 class TestMain : public QObject
 {
     Q_OBJECT
 private slots:
-    void fit_data()
+    void initTestCase()
     {
-        QTest::addColumn<QSize>("area");
-        QTest::addColumn<QSize>("video");
-        QTest::addColumn<QRect>("place");
-        QTest::newRow("bars above and below") << QSize(1000, 800) << QSize(1280, 720) << QRect(0, 118, 1000, 563);
-        QTest::newRow("bars left and right") << QSize(2000, 800) << QSize(1280, 720) << QRect(289, 0, 1422, 800);
-        QTest::newRow("exact fit") << QSize(640, 360) << QSize(1280, 720) << QRect(0, 0, 640, 360);
-        QTest::newRow("portrait video") << QSize(900, 600) << QSize(720, 1280) << QRect(281, 0, 338, 600);
-        QTest::newRow("no size yet") << QSize(900, 600) << QSize(0, 0) << QRect(0, 0, 900, 600);
+        QVERIFY(TestEnv::openDatabase());
+        CONFIG->vgpu = false;
     }
 
-    void fit()
+    void rendererPlacedAndReplaced()
     {
-        QFETCH(QSize, area);
-        QFETCH(QSize, video);
-        QFETCH(QRect, place);
-        QCOMPARE(WMain::Fit(area, video.width(), video.height()), place);
+        WMain main;
+        main.resize(1000, 800);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        WMedia video(QJsonObject{{"type", "vid"}, {"name", "Lecture"}, {"time", 60000}}, 1, nullptr, nullptr,
+                     nullptr, QDir(), nullptr);
+        main.OnStarted(&video, 1280, 720);
+        QVERIFY(main.Renderer());
+        QPointer<QWidget> first = main.Renderer()->Widget();
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->geometry(), QRect(0, 118, 1000, 563));
+        main.resize(2000, 800);
+        QCOMPARE(first->geometry(), QRect(289, 0, 1422, 800));
+
+        main.CloseItem();
+        QVERIFY(first->isHidden());
+        main.OnStarted(&video, 1280, 720);   // same settings: same renderer
+        QCOMPARE(main.Renderer()->Widget(), first.data());
+
+        CONFIG->vquality = 2;
+        main.CloseItem();
+        main.OnStarted(&video, 1280, 720);
+        QVERIFY(first.isNull());   // the old renderer is gone
+        QVERIFY(main.Renderer()->Widget()->isVisible());
+        CONFIG->vquality = 1;
+    }
+
+    void frameFinishesLoading()
+    {
+        WMain main;
+        main.show();
+        main.ShowLoading(0.5, "");
+        QVERIFY(!main.Load()->isHidden());
+        main.OnPaint(av_frame_alloc());   // no renderer yet: the frame is freed, not leaked
+        QVERIFY(main.Load()->isHidden());
+    }
+
+    void pictures()
+    {
+        QDir data(TestEnv::root() + "/course/data");
+        QVERIFY(data.mkpath("."));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(data.filePath("course.png")));
+        QVERIFY(image.save(data.filePath("talk.png")));
+
+        WMain main;
+        main.resize(600, 400);
+        main.show();
+        main.ShowLoading(0, "");
+        main.OpenCourse("course.png", data);
+        QVERIFY(main.Load()->isHidden());
+        QVERIFY(!main.Picture()->isHidden());
+        QCOMPARE(main.Picture()->geometry(), QRect(0, 0, 600, 400));
+
+        WMedia video(QJsonObject{{"type", "vid"}, {"name", "Lecture"}, {"time", 60000}}, 1, nullptr, nullptr,
+                     nullptr, QDir(), nullptr);
+        main.OnStarted(&video, 640, 360);
+        QVERIFY(main.Picture()->isHidden());   // the video replaces the picture
+        main.CloseItem();
+
+        WMedia audio(QJsonObject{{"type", "aud"}, {"name", "Talk"}, {"time", 5000}, {"img", "talk.png"}}, 2,
+                     nullptr, nullptr, nullptr, QDir(), nullptr);
+        main.OnStarted(&audio, 0, 0);
+        QVERIFY(main.Renderer()->Widget()->isHidden());
+        QVERIFY(!main.Picture()->isHidden());
+        QVERIFY(!main.Foot()->isHidden());
+
+        main.ShowPicture();
+        QVERIFY(!main.Picture()->isHidden());
+        QVERIFY(main.Foot()->isHidden());
+        main.OpenCourse("missing.png", data);   // a picture that does not load hides it
+        QVERIFY(main.Picture()->isHidden());
     }
 
     void layoutFillsArea()
