@@ -3,14 +3,13 @@
 // the widgets. Prints the median of several runs of each.
 //
 //   bench_content [runs]     (default 7; needs a display or QT_QPA_PLATFORM)
-//   bench_content show       (the main window with the generated course open,
+//   bench_content show [rtl] (the side panel with the generated course open,
 //                             a segment unfolded and a row selected, for a look)
 #include "content/CourseDoc.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegment.h"
 #include "content/WSide.h"
-#include "controller/Win.h"
 #include "shell/Config.h"
 #include "support/TestEnv.h"
 
@@ -51,11 +50,13 @@ QByteArray generate()
 // Opens the generated course in the main window and keeps it on screen.
 int show(const QByteArray &text)
 {
-    Win win;
+    WSide side;
+    side.resize(WSide::WIDTH, 760);
+    side.show();
+    side.connectScreens();
     QJsonArray data = CourseDoc::parseArray(text);
-    win.sidePanel()->showCourse(QDir("/tmp"), QJsonObject{{"name", "Generated Course of 2000 Items"}}, data,
-                                QJsonObject());
-    SCourse *course = win.sidePanel()->course;
+    side.showCourse(QDir("/tmp"), QJsonObject{{"name", "Generated Course of 2000 Items"}}, data, QJsonObject());
+    SCourse *course = side.course;
     const auto segments = course->content->findChildren<WSegment *>();
     if (segments.size() > 1) {
         segments[1]->setExpanded(true);
@@ -81,21 +82,28 @@ int main(int argc, char **argv)
     if (!TestEnv::openDatabase())
         return 1;
     const QByteArray text = generate();
-    if (argc > 1 && QByteArray(argv[1]) == "show")
+    if (argc > 1 && QByteArray(argv[1]) == "show") {
+        CONFIG->ltr = !(argc > 2 && QByteArray(argv[2]) == "rtl");
         return show(text);
+    }
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
 
     SCourse course;
     course.resize(350, 800);
     QVector<double> parse, build, total;
     for (int r = 0; r < runs; ++r) {
+        // The previous course's rows go first: their deletion is not part of showing.
+        course.build(QDir("/tmp"), QJsonObject(), QJsonArray(), QJsonObject());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QElapsedTimer t;
         t.start();
         const QJsonArray data = CourseDoc::parseArray(text);
         const int shown = CourseDoc::plan(data).size();
         const double parsed = t.nsecsElapsed() / 1e6;
         course.build(QDir("/tmp"), QJsonObject{{"name", "Bench"}}, data, QJsonObject());
+        const double rowsBuilt = t.nsecsElapsed() / 1e6;
         QApplication::processEvents();   // lay out and paint the first screen
+        std::printf("  rows %.1f ms, first screen %.1f ms\n", rowsBuilt - parsed, t.nsecsElapsed() / 1e6 - rowsBuilt);
         const double all = t.nsecsElapsed() / 1e6;
         parse << parsed;
         build << all - parsed;

@@ -68,8 +68,7 @@ void WSegment::holdSelection(bool on)
 
 void WSegment::addRow(QWidget *row)
 {
-    row->setParent(container);
-    containerLayout->addWidget(row);
+    containerLayout->addWidget(row);   // rows are built as children of the container
 }
 
 bool WSegment::search(const QString &filter)
