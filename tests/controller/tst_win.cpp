@@ -3,6 +3,12 @@
 
 #include "content/WSide.h"
 #include "controller/Win.h"
+#include "platform/KeepAwake.h"
+#include "player/WFoot.h"
+#include "player/WGain.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
@@ -11,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSizeGrip>
+#include <QWheelEvent>
 
 class TestWin : public QObject
 {
@@ -134,6 +141,76 @@ private slots:
         QVERIFY(press.isAccepted());   // Escape is consumed even when it does nothing
         QCOMPARE(win->isFullScreen(), fullAfter);
         normal();
+    }
+
+    // Rate and gain steps; the Persian rows are the bracket keys under a Persian
+    // layout (letters with the physical key's native code).
+    void controlKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("nativeCode");
+        QTest::addColumn<int>("rateStep");
+        QTest::addColumn<int>("gainStep");
+        QTest::newRow("[") << int(Qt::Key_BracketLeft) << "[" << 34u << -1 << 0;
+        QTest::newRow("]") << int(Qt::Key_BracketRight) << "]" << 35u << 1 << 0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << "" << 111u << 0 << 1;
+        QTest::newRow("Down") << int(Qt::Key_Down) << "" << 116u << 0 << -1;
+        QTest::newRow("Persian [ (jeem)") << 0x062C << "ج" << 34u << -1 << 0;
+        QTest::newRow("Persian ] (tcheh)") << 0x0686 << "چ" << 35u << 1 << 0;
+        QTest::newRow("Persian letter elsewhere") << 0x0634 << "ش" << 38u << 0 << 0;
+    }
+    void controlKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(quint32, nativeCode);
+        QFETCH(int, rateStep);
+        QFETCH(int, gainStep);
+        CONFIG->pratea = true;   // no speed warning in the way
+        WFoot *foot = win->playerArea()->Foot();
+        foot->Rate()->SetValue(10, false);
+        foot->Gain()->SetValue(50, false);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, nativeCode, 0, 0, text);
+        QApplication::sendEvent(win, &press);
+        QCOMPARE(press.isAccepted(), rateStep != 0 || gainStep != 0);
+        QCOMPARE(foot->Rate()->Slider()->value(), 10 + rateStep);
+        QCOMPARE(foot->Gain()->Slider()->value(), 50 + gainStep);
+        // The controls' changes reach the settings (stored when the window closes).
+        QCOMPARE(CONFIG->prate, 10 + rateStep);
+        QCOMPARE(CONFIG->pgain, 50 + gainStep);
+    }
+
+    void wheelChangesGain_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("step");
+        QTest::newRow("up") << 120 << 1;
+        QTest::newRow("down") << -120 << -1;
+        QTest::newRow("horizontal only counts as down") << 0 << -1;
+    }
+    void wheelChangesGain()
+    {
+        QFETCH(int, angle);
+        QFETCH(int, step);
+        WGain *gain = win->playerArea()->Foot()->Gain();
+        gain->SetValue(50, false);
+        QWheelEvent wheel(QPointF(20, 20), QPointF(area()->mapToGlobal(QPoint(20, 20))), QPoint(),
+                          QPoint(angle ? 0 : 120, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area(), &wheel);
+        QCOMPARE(gain->Slider()->value(), 50 + step);
+    }
+
+    void doubleClickReachesPlayPause()
+    {
+        // Nothing is open, so playing stays off; the pause path still sets the
+        // keep-awake state (held away from idle sleep).
+        auto *awake = win->findChild<KeepAwake *>();
+        QVERIFY(awake);
+        awake->setState(KeepAwake::None);
+        mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, {15, 15});
+        QCOMPARE(awake->state(), KeepAwake::Idle);
+        QVERIFY(!win->playing);
     }
 
     void otherKeysPassOn()

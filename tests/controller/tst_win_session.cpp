@@ -1,0 +1,274 @@
+// The playback session driven through the main window: the watch log and its
+// report, the resume position, the exam gate, the speed warning, passed exams,
+// deleting media files and closing during an exam.
+
+#include "content/WExam.h"
+#include "content/WMedia.h"
+#include "controller/Session.h"
+#include "controller/Win.h"
+#include "lessons/MError.h"
+#include "media/Decoder.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "shell/WDialog.h"
+#include "support/TestEnv.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using WatchLog = Session::WatchLog;
+using Seconds = QList<QPair<int, bool>>;   // (second, after-seek) as the engine reports them
+Q_DECLARE_METATYPE(WatchLog)
+Q_DECLARE_METATYPE(Seconds)
+
+namespace {
+const QByteArray ITEM_ID = QByteArray::fromHex("0102030405060708090a0b0c");
+const QByteArray EXAM_ID = QByteArray::fromHex("aabbccddeeff001122334455");
+const QByteArray LID = QByteArray::fromHex("111111111111111111111111");
+
+QJsonObject entry(const QByteArray &id, const QString &type)
+{
+    return {{"_id", QString(id.toHex())}, {"name", "Item"}, {"type", type}, {"len", 600}};
+}
+
+QList<QByteArray> uploadBodies()
+{
+    QList<QByteArray> bodies;
+    QSqlQuery q("SELECT body FROM uploads ORDER BY id");
+    while (q.next())
+        bodies << q.value(0).toByteArray();
+    return bodies;
+}
+
+QList<WDialog *> openDialogs(QWidget *parent, const QString &text)
+{
+    QList<WDialog *> found;
+    for (WDialog *d : parent->findChildren<WDialog *>()) {
+        for (QLabel *l : d->findChildren<QLabel *>())
+            if (d->isVisible() && l->text().contains(text))
+                found << d;
+    }
+    return found;
+}
+}
+
+class TestWinSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    Win *win = nullptr;
+    QTemporaryDir folder;
+
+    // Plays the current media through the engine's Playing signal.
+    void play(const QList<QPair<int, bool>> &seconds)
+    {
+        for (const auto &s : seconds)
+            emit win->decoder()->Playing(s.first, s.second);
+    }
+    void closeDialogs()
+    {
+        for (WDialog *d : win->findChildren<WDialog *>())
+            delete d;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        Hosts::set("127.0.0.1:9", "127.0.0.1:9", "127.0.0.1:9");
+        win = new Win();
+    }
+
+    void cleanupTestCase() { delete win; }
+
+    void init()
+    {
+        QSqlQuery("DELETE FROM uploads");
+        QSqlQuery("DELETE FROM metas");
+        closeDialogs();
+    }
+
+    void units_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("unit");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("2 (0.4) rounds down") << 2 << 0;
+        QTest::newRow("3 (0.6) rounds up") << 3 << 1;
+        QTest::newRow("62 (12.4)") << 62 << 12;
+        QTest::newRow("63 (12.6)") << 63 << 13;
+        QTest::newRow("100") << 100 << 20;
+        QTest::newRow("65535 units fit") << 327675 << 65535;
+    }
+    void units()
+    {
+        QFETCH(int, second);
+        QFETCH(int, unit);
+        QCOMPARE(int(Session::unit(second)), unit);
+    }
+
+    void watchLog_data()
+    {
+        QTest::addColumn<Seconds>("seconds");
+        QTest::addColumn<WatchLog>("log");
+        QTest::addColumn<int>("resume");
+        using P = QPair<int, bool>;
+        QTest::newRow("0 to 100 without seeking") << QList<P>{{-1, false}, {0, false}, {50, false}, {100, false}}
+                                                  << WatchLog{{0, 20}} << 100;
+        QTest::newRow("seek from 40 to 300, stop at 350")
+            << QList<P>{{0, false}, {40, false}, {300, true}, {350, false}} << WatchLog{{0, 8}, {60, 70}} << 350;
+        QTest::newRow("5 seconds are not reported") << QList<P>{{0, false}, {5, false}} << WatchLog{} << 5;
+        QTest::newRow("6 seconds are") << QList<P>{{10, true}, {16, false}} << WatchLog{{2, 3}} << 16;
+    }
+    void watchLog()
+    {
+        QFETCH(Seconds, seconds);
+        QFETCH(WatchLog, log);
+        QFETCH(int, resume);
+        WMedia row(entry(ITEM_ID, "vid"), 1, nullptr, nullptr, nullptr, QDir(folder.path()), nullptr);
+        win->currentItem = &row;
+        win->currentMedia = &row;
+        play(seconds);
+        win->stopSession(false, true);   // as at closing: stored, not sent
+        QVERIFY(!win->currentItem);
+        QCOMPARE(win->position, 0);
+        QVERIFY(win->watchLog.isEmpty());
+
+        const QList<QByteArray> bodies = uploadBodies();
+        if (log.isEmpty()) {
+            QVERIFY(bodies.isEmpty());
+        } else {
+            QCOMPARE(bodies.size(), 1);
+            const QByteArray payload = Session::watchPayload(ITEM_ID, log);
+            QCOMPARE(payload.size(), 12 + 4 * log.size());
+            QCOMPARE(bodies[0].left(2), QByteArray("\x6e\x01", 2));   // kind byte 110, format 1
+            QVERIFY(bodies[0].endsWith(payload));
+        }
+        QSqlQuery q;
+        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
+        q.addBindValue(ITEM_ID);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), resume);
+        win->currentMedia = nullptr;
+    }
+
+    void payloadBytes()
+    {
+        const QByteArray p = Session::watchPayload(ITEM_ID, {{0, 8}, {60, 300}});
+        QCOMPARE(p.mid(12).toHex(), QByteArray("00000008003c012c"));
+    }
+
+    void gateExamBlocks()
+    {
+        WExam gate(entry(EXAM_ID, "exm"), 1, nullptr, nullptr, nullptr, false, nullptr);
+        WMedia row(entry(ITEM_ID, "vid"), 2, &gate, nullptr, nullptr, QDir(folder.path()), nullptr);
+        win->openItem(&row);
+        QVERIFY(!win->currentItem);
+        QCOMPARE(win->currentExam, &gate);
+        QVERIFY(win->playerArea()->Error()->isVisible());
+        // "Go to Exam" opens the gate exam.
+        emit win->playerArea()->Error()->GoToExam();
+        QCOMPARE(win->currentItem, static_cast<WContent *>(&gate));
+        QCOMPARE(win->currentExam, &gate);
+        win->stopSession(false, false);
+        QVERIFY(!win->currentItem && !win->currentExam);
+    }
+
+    void speedWarningUntilUnderstood()
+    {
+        CONFIG->pratea = false;
+        WRate *rate = win->playerArea()->Foot()->Rate();
+        rate->SetValue(5, false);
+        rate->SetValue(6, false);   // 1.1x
+        QCOMPARE(rate->Label()->text(), QString("1.1x"));
+        QList<WDialog *> shown = openDialogs(win, Win::tr("Rate Computation."));
+        QCOMPARE(shown.size(), 1);
+        auto *understand = shown[0]->buttons()->findChild<QPushButton *>();
+        QVERIFY(understand);
+        understand->click();
+        QVERIFY(CONFIG->pratea);
+        QSqlQuery q("SELECT val FROM configs WHERE key = 'pratea'");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        closeDialogs();
+        rate->SetValue(7, false);
+        QVERIFY(openDialogs(win, Win::tr("Rate Computation.")).isEmpty());
+        rate->SetValue(5, false);
+        QCOMPARE(rate->Label()->text(), QString("1.0x"));
+    }
+
+    void passedExamIsRecorded()
+    {
+        QSqlQuery insert;
+        insert.prepare("INSERT OR REPLACE INTO packages (lid, user, info) VALUES (?, ?, ?)");
+        insert.addBindValue(LID);
+        insert.addBindValue(QByteArray("{}"));
+        insert.addBindValue(QByteArray("{}"));
+        QVERIFY(insert.exec());
+        win->lid = LID;
+        win->packageUser = QJsonObject{{"overlay", 1}};
+        WExam exam(entry(EXAM_ID, "exm"), 1, nullptr, nullptr, nullptr, true, nullptr);
+        win->examFinished(&exam, QByteArray("report"));
+        const QList<QByteArray> bodies = uploadBodies();
+        QCOMPARE(bodies.size(), 1);   // sent at once (and kept while the service is away)
+        QCOMPARE(quint8(bodies[0].at(0)), quint8(111));
+        QVERIFY(bodies[0].endsWith("report"));
+        QSqlQuery q;
+        q.prepare("SELECT user FROM packages WHERE lid = ?");
+        q.addBindValue(LID);
+        QVERIFY(q.exec() && q.next());
+        const QJsonObject user = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+        QCOMPARE(user.value("exams").toArray(), QJsonArray{QString(EXAM_ID.toHex())});
+        QCOMPARE(user.value("overlay").toInt(), 1);
+    }
+
+    void deleteBothVariantsOnly()
+    {
+        const QString hex = ITEM_ID.toHex();
+        QDir dir(folder.path());
+        for (const QString &name : {hex + ".lumo", hex + "L.lumo", QString("notes.txt")}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        WMedia row(entry(ITEM_ID, "vid"), 1, nullptr, nullptr, nullptr, dir, nullptr);
+        win->deleteMediaFiles(&row);
+        QVERIFY(!dir.exists(hex + ".lumo"));
+        QVERIFY(!dir.exists(hex + "L.lumo"));
+        QVERIFY(dir.exists("notes.txt"));
+        win->deleteMediaFiles(&row);   // missing files are no error
+    }
+
+    void closingDuringExam()
+    {
+        WExam exam(entry(EXAM_ID, "exm"), 1, nullptr, nullptr, nullptr, false, nullptr);
+        exam.running = true;
+        win->currentExam = &exam;
+        win->show();
+        win->close();
+        QVERIFY(win->isVisible());
+        QCOMPARE(openDialogs(win, Win::tr("Exam Active.")).size(), 1);
+
+        exam.running = false;
+        CONFIG->prate = 7;
+        CONFIG->pgain = 33;
+        win->close();
+        QVERIFY(!win->isVisible());
+        QSqlQuery q("SELECT key, val FROM configs WHERE key IN ('prate', 'pgain') ORDER BY key");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 33);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 7);
+        win->currentExam = nullptr;
+    }
+};
+
+KV_TEST_MAIN(TestWinSession)
+#include "tst_win_session.moc"
