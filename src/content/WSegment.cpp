@@ -28,7 +28,10 @@ WSegment::WSegment(const QString &name, const QString &desc, QWidget *parent) : 
     head = new WSegHead(name, this);
     layout->addWidget(head);
 
-    container = new QWidget(this);
+    // The container joins the segment when it first opens: until then its rows
+    // are neither laid out nor polished, so a long course shows at once.
+    container = new QWidget();
+    container->hide();
     containerLayout = new QVBoxLayout(container);
     containerLayout->setContentsMargins(0, 7, 0, 7);
     containerLayout->setSpacing(0);
@@ -42,13 +45,18 @@ WSegment::WSegment(const QString &name, const QString &desc, QWidget *parent) : 
         Links::attach(label);
         containerLayout->addWidget(label);
     }
-    layout->addWidget(container);
-    container->hide();
+}
+
+WSegment::~WSegment()
+{
+    if (container->parentWidget() != this)
+        delete container;
 }
 
 void WSegment::setExpanded(bool on)
 {
-    if (on) {
+    if (on && container->parentWidget() != this) {
+        layout()->addWidget(container);
         const auto rows = container->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
         for (WContent *row : rows)
             row->buildWidgets();

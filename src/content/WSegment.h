@@ -12,9 +12,10 @@ class WSegment : public WSearch
     Q_OBJECT
 public:
     WSegment(const QString &name, const QString &desc, QWidget *parent);
+    ~WSegment() override;
 
     WSegHead *head;
-    QWidget *container;
+    QWidget *container;   // a child of the segment from its first opening on
     QVBoxLayout *containerLayout;
     bool expanded = false;
 

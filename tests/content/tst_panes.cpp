@@ -4,6 +4,7 @@
 #include "content/BButton.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
+#include "content/WSegment.h"
 #include "content/WSide.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
@@ -20,6 +21,15 @@
 #include <QSignalSpy>
 
 namespace {
+// Every row of a course screen, also those of segments never opened.
+QList<WContent *> rows(SCourse &pane)
+{
+    QList<WContent *> out = pane.content->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
+    for (WSegment *seg : pane.content->findChildren<WSegment *>())
+        out << seg->container->findChildren<WContent *>();
+    return out;
+}
+
 // A pane that records the searches it is asked to run.
 class Recorder : public SCourse
 {
@@ -78,7 +88,7 @@ private slots:
         QVERIFY(pane.scroll->isVisible());
         QVERIFY(!pane.loading->isVisible());
         QStringList shown;
-        for (WContent *r : pane.content->findChildren<WContent *>())
+        for (WContent *r : rows(pane))
             if (!r->isHidden())
                 shown << r->name();
         QCOMPARE(shown, QStringList({"beta"}));
@@ -88,7 +98,7 @@ private slots:
         QVERIFY(pane.searchText->text().isEmpty());
         QVERIFY(pane.titleRow->isVisible());
         QVERIFY(!pane.searchBox->isVisible());
-        for (WContent *r : pane.content->findChildren<WContent *>())
+        for (WContent *r : rows(pane))
             QVERIFY2(!r->isHidden(), qPrintable(r->name()));
     }
 

@@ -77,7 +77,21 @@ class TestRows : public QObject
     QTemporaryDir dir;
     SCourse *course = nullptr;
 
-    template <class T> QList<T *> rowsOf() const { return course->content->findChildren<T *>(); }
+    // Every row of the course, also those of segments never opened.
+    template <class T> QList<T *> rowsOf() const
+    {
+        QList<T *> out;
+        for (QObject *child : course->content->children()) {
+            if (auto *seg = qobject_cast<WSegment *>(child)) {
+                if (auto *self = qobject_cast<T *>(seg))
+                    out << self;
+                out << seg->container->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
+            } else if (auto *row = qobject_cast<T *>(child)) {
+                out << row;
+            }
+        }
+        return out;
+    }
     WContent *row(const QString &name) const
     {
         for (WContent *r : rowsOf<WContent>()) {
