@@ -1,0 +1,254 @@
+// Whole-program benchmark: the main window with its player area, side panel,
+// course service client and engine, against the local course service on
+// loopback (in-process, its own thread). Measures what a user feels:
+//   1. from a click on a video row (openItem) to Started and to the first
+//      picture, with the file streamed from the CDN each time;
+//   2. the CPU time the whole process spends per second of playback at 1.0x
+//      and 2.0x, with the pictures released per second.
+// Needs the display, the sound server and the bus (scripts/services.sh).
+//   bench_app [runs]
+
+#include "DevServer.h"
+#include "content/WMedia.h"
+#include "content/WSide.h"
+#include "controller/Win.h"
+#include "library/PackageImport.h"
+#include "media/Decoder.h"
+#include "player/WFoot.h"
+#include "player/WMain.h"
+#include "player/WRate.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <sys/resource.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+const char *LID = "5a00000000000000000000b1";
+const char *CID = "c000000000000000000000b1";
+const char *CDN = "00112233445566778899aabbccddeeb1";
+const char *VIDEO = "5f00000000000000000000b1";
+// A lecture-like file: 640x360 at 25 fps with stereo AAC, about 6 MiB.
+constexpr int MEDIA_SECONDS = 60;
+constexpr int DEFAULT_RUNS = 3;
+// A start that takes longer than this counts as failed.
+constexpr int START_TIMEOUT_MS = 30000;
+// Playback measured per rate, after a warm-up of a few media seconds.
+constexpr int MEASURE_MS = 10000;
+constexpr int WARM_UP_SECONDS = 2;
+// Rate steps of 1.0x and 2.0x.
+constexpr int RATE_STEPS[] = {5, 15};
+
+QString makeMedia()
+{
+    const QString path = MediaFixtures::folder() + "/bench-app-lecture.mp4";
+    if (QFile::exists(path))
+        return path;
+    const QStringList args = {
+        "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(MEDIA_SECONDS),
+        "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(MEDIA_SECONDS),
+        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-b:v", "800k", "-g", "50",
+        "-c:a", "aac", "-ac", "2", "-b:a", "96k", "-movflags", "+faststart", "-shortest", path + ".tmp.mp4"};
+    if (!MediaFixtures::ffmpeg(args) || !QFile::rename(path + ".tmp.mp4", path))
+        return {};
+    return path;
+}
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// User plus system CPU time of the whole process, in seconds.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QJsonObject package()
+{
+    return QJsonObject{{"lid", LID},
+                       {"info", QJsonObject{{"name", "Bench"}}},
+                       {"user", QJsonObject{{"exams", QJsonArray()}}},
+                       {"courses", QJsonArray{QJsonObject{{"_id", CID}, {"name", "Bench course"}, {"cdn", CDN}}}}};
+}
+
+QJsonArray courseData(qint64 size)
+{
+    return QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", VIDEO}, {"name", "Lecture"},
+                                  {"time", MEDIA_SECONDS * 1000}, {"cdn", QJsonArray{1, 0}},
+                                  {"size", QJsonArray{size, 0}}}};
+}
+
+class Bench
+{
+public:
+    ~Bench()
+    {
+        if (win)
+            win->stopSession(true, true);   // waits for the engine's thread
+        delete win;
+    }
+    bool setUp(QString *error);
+    bool startRuns(int runs);
+    bool playbackCost();
+
+private:
+    bool importPackage(QString *error);
+    bool openCourse();
+    void stop() { win->stopSession(false, false); }
+
+    DevServer server;
+    Win *win = nullptr;
+    WMedia *row = nullptr;
+    std::atomic<qint64> firstPaintNs{-1};
+    std::atomic<int> paints{0};
+    qint64 startedNs = -1;
+};
+
+bool Bench::setUp(QString *error)
+{
+    const QString media = makeMedia();
+    QFile file(media);
+    if (media.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        *error = "ffmpeg could not make the media";
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const QString certs = TestEnv::root() + "/certs";
+    if (!DevServer::makeCertificates(certs, error) || !server.useCertificates(certs, error)
+        || !server.start(0, error))
+        return false;
+    server.state().setRoot(TestEnv::root() + "/service-root");
+    if (!server.state().addPackage(package(), error))
+        return false;
+    server.state().setCourseData(CID, courseData(bytes.size()), 2);
+    server.state().putCdnFile(DevServer::cdnPath(LID, CDN, CID, QString(VIDEO) + ".lumo"), bytes);
+    Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
+    if (!TestEnv::openDatabase() || !importPackage(error))
+        return false;
+    CONFIG->pratea = true;   // no speed warning dialog
+    CONFIG->pcont = false;   // every run starts at second 0
+    win = new Win();
+    QObject::connect(win->decoder(), &Decoder::Paint, win, [this](AVFrame *) {
+        // Player thread; the player area owns and frees the frame.
+        qint64 none = -1;
+        firstPaintNs.compare_exchange_strong(none, nowNs());
+        ++paints;
+    }, Qt::DirectConnection);
+    QObject::connect(win->decoder(), &Decoder::Started, win, [this] { startedNs = nowNs(); });
+    if (!openCourse()) {
+        *error = "the course did not open";
+        return false;
+    }
+    return true;
+}
+
+bool Bench::importPackage(QString *error)
+{
+    const QString path = TestEnv::root() + "/bench.kvpkg";
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write(QJsonDocument(package()).toJson());
+    out.close();
+    *error = PackageImport::importFile(path);
+    return error->isEmpty();
+}
+
+bool Bench::openCourse()
+{
+    win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
+    return QTest::qWaitFor([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
+                           START_TIMEOUT_MS);
+}
+
+bool Bench::startRuns(int runs)
+{
+    QVector<double> started, painted;
+    // Started is timed when the window receives it, the picture when the Player releases it.
+    std::printf("run  open->Started ms  open->first picture ms   (streamed from the local CDN)\n");
+    for (int i = 0; i < runs; ++i) {
+        win->deleteMediaFiles(row);   // every run fetches the file anew
+        firstPaintNs = -1;
+        startedNs = -1;
+        const qint64 t0 = nowNs();
+        win->openItem(row);
+        const bool ok = QTest::qWaitFor([this] { return firstPaintNs >= 0 && startedNs >= 0; }, START_TIMEOUT_MS);
+        stop();
+        if (!ok) {
+            std::printf("%3d  no picture within %d ms\n", i + 1, START_TIMEOUT_MS);
+            return false;
+        }
+        started << (startedNs - t0) / 1e6;
+        painted << (firstPaintNs - t0) / 1e6;
+        std::printf("%3d  %16.1f  %22.1f\n", i + 1, started.last(), painted.last());
+        QTest::qWait(200);   // the engine closes the item
+    }
+    std::printf("median  %12.1f  %22.1f\n\n", median(started), median(painted));
+    return true;
+}
+
+bool Bench::playbackCost()
+{
+    std::printf("rate  CPU %% of one core  pictures/s  media s per s   (%d s each)\n", MEASURE_MS / 1000);
+    for (int step : RATE_STEPS) {
+        win->playerArea()->Foot()->Rate()->SetValue(step, false);
+        win->openItem(row);
+        if (!QTest::qWaitFor([this] { return win->position >= WARM_UP_SECONDS; }, START_TIMEOUT_MS)) {
+            std::printf("%4.1fx  did not play\n", (step + 5) / 10.0);
+            stop();
+            return false;
+        }
+        const int firstSecond = win->position;
+        const double cpu0 = cpuSeconds();
+        paints = 0;
+        const qint64 t0 = nowNs();
+        QTest::qWait(MEASURE_MS);
+        const double wall = (nowNs() - t0) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        const int frames = paints;
+        const int mediaSeconds = win->position - firstSecond;
+        stop();
+        std::printf("%4.1fx  %18.1f  %10.1f  %13.2f\n", (step + 5) / 10.0, 100 * cpu / wall, frames / wall,
+                    mediaSeconds / wall);
+        QTest::qWait(200);
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestEnv::isolate();
+    QApplication app(argc, argv);
+    TestEnv::prepareApplication();
+    const int runs = argc > 1 ? std::max(1, QString(argv[1]).toInt()) : DEFAULT_RUNS;
+    Bench bench;
+    QString error;
+    if (!bench.setUp(&error)) {
+        std::fprintf(stderr, "bench_app: %s\n", qPrintable(error));
+        return 1;
+    }
+    const bool ok = bench.startRuns(runs) && bench.playbackCost();
+    return ok ? 0 : 1;
+}
