@@ -5,7 +5,9 @@
 #include "controller/Win.h"
 #include "platform/KeepAwake.h"
 #include "player/WFoot.h"
+#include "content/BButton.h"
 #include "player/WGain.h"
+#include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "player/WSlider.h"
@@ -211,6 +213,45 @@ private slots:
         mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, {15, 15});
         QCOMPARE(awake->state(), KeepAwake::Idle);
         QVERIFY(!win->playing);
+    }
+
+    void headFollowsWindowState()
+    {
+        WHead *head = win->playerArea()->Head();
+        normal();
+        head->show();
+        win->showMaximized();
+        QTRY_VERIFY(head->Norm()->isVisibleTo(head));
+        QVERIFY(!head->Max()->isVisibleTo(head));
+        QVERIFY(head->Full()->isVisibleTo(head));
+        win->showFullScreen();
+        QTRY_VERIFY(!head->Full()->isVisibleTo(head));
+        QVERIFY(head->Norm()->isVisibleTo(head));
+        win->showNormal();
+        QTRY_VERIFY(head->Max()->isVisibleTo(head));
+        QVERIFY(!head->Norm()->isVisibleTo(head));
+        QVERIFY(head->Full()->isVisibleTo(head));
+    }
+
+    void pauseOnFocusLoss_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void pauseOnFocusLoss()
+    {
+        // The play/pause path sets the keep-awake state: it shows whether it ran.
+        QFETCH(bool, setting);
+        CONFIG->ppause = setting;
+        auto *awake = win->findChild<KeepAwake *>();
+        for (QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+            awake->setState(KeepAwake::None);
+            QEvent e(type);
+            QApplication::sendEvent(win, &e);
+            QCOMPARE(awake->state(), setting ? KeepAwake::Idle : KeepAwake::None);
+        }
+        CONFIG->ppause = false;
     }
 
     void otherKeysPassOn()
