@@ -111,6 +111,10 @@ Win::Win(const QString &packageFile)
 
 Win::~Win()
 {
+    // The clients of the network manager go before it (it is a member, so it
+    // would otherwise end before the children).
+    delete uploadQueue;
+    delete courseService;
     delete engine;
     if (WIN == this)
         WIN = nullptr;
