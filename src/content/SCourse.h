@@ -8,10 +8,15 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
+#include <QVector>
+
+#include "content/CourseDoc.h"
 
 class QVBoxLayout;
 class WContent;
 class WMedia;
+class WSegment;
 
 class SCourse : public WSPane
 {
@@ -29,6 +34,12 @@ public:
 
     void search(const QString &filter) override;
 
+    // Builds the rows of a segment that has not needed them yet (its first
+    // opening or search); rows of earlier segments that gate them come first.
+    void buildSegmentRows(WSegment *segment);
+    // Every row of the course in document order (building any still waiting).
+    QList<WContent *> items();
+
 signals:
     // A row asks to be opened (the playback session decides).
     void Open(WContent *row);
@@ -40,7 +51,15 @@ signals:
     void Cleared();
 
 private:
-    void buildRows(const QDir &folder, const QJsonArray &data, const QJsonObject &user);
+    void buildRows();
+    WContent *buildRow(int i);
 
     QVBoxLayout *rows = nullptr;
+    // The open course, kept while rows of folded segments wait to be built.
+    QDir folder;
+    QJsonArray data;
+    QJsonObject user;
+    QVector<CourseDoc::Entry> plan;
+    QVector<QWidget *> built;          // per plan entry: its segment or row, once built
+    QHash<int, QVector<int>> waiting;  // segment's plan entry -> its items' plan entries
 };

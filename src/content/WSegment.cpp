@@ -2,6 +2,7 @@
 
 #include "content/CourseDoc.h"
 #include "content/Links.h"
+#include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegHead.h"
 #include "controller/Win.h"
@@ -18,7 +19,8 @@ constexpr qreal LOCKED_ARROW_OPACITY = 0.3;
 constexpr qreal FREE_ARROW_OPACITY = 0.999;
 } // namespace
 
-WSegment::WSegment(const QString &name, const QString &desc, QWidget *parent) : WSearch(parent)
+WSegment::WSegment(const QString &name, const QString &desc, SCourse *course, QWidget *parent)
+    : WSearch(parent), course(course)
 {
     searchName = name;
     searchDesc = desc;
@@ -56,6 +58,7 @@ WSegment::~WSegment()
 void WSegment::setExpanded(bool on)
 {
     if (on && container->parentWidget() != this) {
+        buildRows();
         layout()->addWidget(container);
         const auto rows = container->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
         for (WContent *row : rows)
@@ -79,8 +82,15 @@ void WSegment::addRow(QWidget *row)
     containerLayout->addWidget(row);   // rows are built as children of the container
 }
 
+void WSegment::buildRows()
+{
+    if (course)
+        course->buildSegmentRows(this);
+}
+
 bool WSegment::search(const QString &filter)
 {
+    buildRows();
     bool any = false;
     const auto rows = container->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch *row : rows)

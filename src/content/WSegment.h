@@ -5,19 +5,21 @@
 #include "content/WSearch.h"
 
 class QVBoxLayout;
+class SCourse;
 class WSegHead;
 
 class WSegment : public WSearch
 {
     Q_OBJECT
 public:
-    WSegment(const QString &name, const QString &desc, QWidget *parent);
+    WSegment(const QString &name, const QString &desc, SCourse *course, QWidget *parent);
     ~WSegment() override;
 
     WSegHead *head;
     QWidget *container;   // a child of the segment from its first opening on
     QVBoxLayout *containerLayout;
     bool expanded = false;
+    SCourse *course;   // builds the segment's rows when it first needs them
 
     // Shows or hides the container and turns the arrow.
     void setExpanded(bool on);
@@ -28,4 +30,7 @@ public:
     void addRow(QWidget *row);
 
     bool search(const QString &filter) override;
+
+private:
+    void buildRows();
 };

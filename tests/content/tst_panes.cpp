@@ -21,15 +21,6 @@
 #include <QSignalSpy>
 
 namespace {
-// Every row of a course screen, also those of segments never opened.
-QList<WContent *> rows(SCourse &pane)
-{
-    QList<WContent *> out = pane.content->findChildren<WContent *>(QString(), Qt::FindDirectChildrenOnly);
-    for (WSegment *seg : pane.content->findChildren<WSegment *>())
-        out << seg->container->findChildren<WContent *>();
-    return out;
-}
-
 // A pane that records the searches it is asked to run.
 class Recorder : public SCourse
 {
@@ -88,7 +79,7 @@ private slots:
         QVERIFY(pane.scroll->isVisible());
         QVERIFY(!pane.loading->isVisible());
         QStringList shown;
-        for (WContent *r : rows(pane))
+        for (WContent *r : pane.items())
             if (!r->isHidden())
                 shown << r->name();
         QCOMPARE(shown, QStringList({"beta"}));
@@ -98,7 +89,7 @@ private slots:
         QVERIFY(pane.searchText->text().isEmpty());
         QVERIFY(pane.titleRow->isVisible());
         QVERIFY(!pane.searchBox->isVisible());
-        for (WContent *r : rows(pane))
+        for (WContent *r : pane.items())
             QVERIFY2(!r->isHidden(), qPrintable(r->name()));
     }
 

@@ -77,20 +77,19 @@ class TestRows : public QObject
     QTemporaryDir dir;
     SCourse *course = nullptr;
 
-    // Every row of the course, also those of segments never opened.
+    // Every row of the course (rows of folded segments are built on demand).
     template <class T> QList<T *> rowsOf() const
     {
         QList<T *> out;
-        for (QObject *child : course->content->children()) {
-            if (auto *seg = qobject_cast<WSegment *>(child)) {
-                if (auto *self = qobject_cast<T *>(seg))
-                    out << self;
-                out << seg->container->findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
-            } else if (auto *row = qobject_cast<T *>(child)) {
-                out << row;
-            }
+        for (WContent *row : course->items()) {
+            if (auto *r = qobject_cast<T *>(row))
+                out << r;
         }
         return out;
+    }
+    QList<WSegment *> segments() const
+    {
+        return course->content->findChildren<WSegment *>(QString(), Qt::FindDirectChildrenOnly);
     }
     WContent *row(const QString &name) const
     {
@@ -102,7 +101,7 @@ class TestRows : public QObject
     }
     WSegment *segment(const QString &name) const
     {
-        for (WSegment *s : rowsOf<WSegment>()) {
+        for (WSegment *s : segments()) {
             if (s->searchName == name)
                 return s;
         }
@@ -136,7 +135,7 @@ private slots:
     void buildsRowsFromTheDocument()
     {
         QCOMPARE(course->title->text(), QString("Course"));
-        QCOMPARE(rowsOf<WSegment>().size(), 2);
+        QCOMPARE(segments().size(), 2);
         QCOMPARE(rowsOf<WContent>().size(), 5);
         auto *media = qobject_cast<WMedia *>(row("Setup Guide"));
         QVERIFY(media);
@@ -243,7 +242,7 @@ private slots:
             if (!r->isHidden())
                 shownRows << r->name();
         }
-        for (WSegment *s : rowsOf<WSegment>()) {
+        for (WSegment *s : this->segments()) {
             if (!s->isHidden())
                 shownSegments << s->searchName;
         }
@@ -424,6 +423,27 @@ private slots:
         const QString body = qobject_cast<WText *>(row("Notes"))->body;
         QVERIFY(body.contains(QDir(dir.path()).absoluteFilePath("data") + "/a.png"));
         QVERIFY(!body.contains(".."));
+    }
+
+    void gateInAnotherFoldedSegment()
+    {
+        SCourse other;
+        other.build(QDir(dir.path()), QJsonObject(), QJsonDocument::fromJson(R"([
+            {"type":"seg","stat":1,"name":"A"},
+            {"type":"exm","stat":1,"name":"Gate","exam":{"preq":1}},
+            {"type":"seg","stat":1,"name":"B"},
+            {"type":"txt","stat":1,"name":"After"}])").array(), QJsonObject());
+        const auto segs = other.content->findChildren<WSegment *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(segs.size(), 2);
+        segs[1]->setExpanded(true);   // only B opens
+        const auto rowsB = segs[1]->container->findChildren<WContent *>();
+        QCOMPARE(rowsB.size(), 1);
+        auto *gate = qobject_cast<WExam *>(rowsB[0]->gate);
+        QVERIFY(gate);
+        QCOMPARE(gate->name(), QString("Gate"));
+        QCOMPARE(gate->segment, segs[0]);
+        QVERIFY(!segs[0]->expanded);
+        QCOMPARE(other.items().size(), 2);
     }
 
     void rowDeletedWhileQuestionOpen()
