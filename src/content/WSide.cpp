@@ -75,6 +75,8 @@ void WSide::connectCourse()
         if (WIN)
             WIN->deleteMediaFiles(row);
     });
+    // SCourse::Download ("Add to Download List") is left for the main window to
+    // hand to the download manager; the window does not forward it yet.
     connect(course, &SCourse::Cleared, this, [] {
         // The rows go away with the old content: the session forgets them.
         if (WIN) {
