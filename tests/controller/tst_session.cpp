@@ -408,6 +408,22 @@ private slots:
         QVERIFY(openDialogs().isEmpty());
     }
 
+    void undeletableFileIsReported()
+    {
+        const QString id = "5f00000000000000000000fe";
+        WMedia row(entry("vid", id.toLatin1().constData()), 9, nullptr, nullptr, nullptr, folder, nullptr);
+        writeFile(id + ".lumo", "bytes");
+        QVERIFY(folder.mkpath(id + "L.lumo"));   // a folder in the file's place cannot be removed as a file
+        win->deleteMediaFiles(&row);
+        QVERIFY(!QFile::exists(folder.filePath(id + ".lumo")));   // the other variant still goes
+        QCOMPARE(openDialogs().size(), 1);
+        bool named = false;
+        for (QLabel *l : openDialogs().first()->findChildren<QLabel *>())
+            named = named || l->text().contains(folder.path());
+        QVERIFY(named);
+        QVERIFY(folder.rmdir(id + "L.lumo"));
+    }
+
     void examFinishedRecordsPassedExams_data()
     {
         QTest::addColumn<bool>("passed");

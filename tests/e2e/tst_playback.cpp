@@ -5,6 +5,7 @@
 // reopening the item starts at the stored position.
 
 #include "DevServer.h"
+#include "content/SCourse.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
 #include "controller/Session.h"
@@ -109,6 +110,18 @@ class TestPlayback : public QObject
         }
     }
 
+    // The course view's video row (rows of folded segments are built on demand).
+    WMedia *mediaRow() const
+    {
+        auto *course = win->sidePanel()->findChild<SCourse *>();
+        if (!course || !course->isVisible())
+            return nullptr;
+        for (WContent *item : course->items())
+            if (auto *media = qobject_cast<WMedia *>(item))
+                return media;
+        return nullptr;
+    }
+
     static int resume()
     {
         QSqlQuery q;
@@ -163,7 +176,7 @@ private slots:
     void openCourse()
     {
         win->openCourse(raw(LID), raw(CID));
-        QTRY_VERIFY_WITH_TIMEOUT(row = win->sidePanel()->findChild<WMedia *>(), OPEN_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(row = mediaRow(), OPEN_WAIT_MS);
         QCOMPARE(row->id, raw(VIDEO));
         QCOMPARE(win->lid, raw(LID));
         QCOMPARE(win->cid, raw(CID));
