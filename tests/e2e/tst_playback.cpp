@@ -168,8 +168,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (win)
-            win->close();   // stops the session and waits for the engine
         delete win;
     }
 
@@ -241,6 +239,28 @@ private slots:
         // The seek lands on a key frame near the stored second.
         QVERIFY2(qAbs(first - stored) <= 10, qPrintable(QString("%1 vs %2").arg(first).arg(stored)));
         win->stopSession(false, false);
+    }
+
+    void closingStoresTheReportUnsent()
+    {
+        QTRY_COMPARE(storedUploads(), 0);
+        const int reports = server.reports().size();
+        win->openItem(row);
+        QTRY_VERIFY_WITH_TIMEOUT(win->position > SECOND_LENGTH, OPEN_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(win->position - win->stretchStart > SECOND_LENGTH, PLAY_WAIT_MS);
+        const int closedAt = win->position;
+        win->close();   // stops the session, waits for the engine's thread
+        QVERIFY(!win->isVisible());
+        QCOMPARE(resume(), closedAt);
+        QCOMPARE(storedUploads(), 1);
+        QSqlQuery q("SELECT body FROM uploads");
+        QVERIFY(q.next());
+        const QByteArray body = q.value(0).toByteArray();
+        QCOMPARE(body.left(2), QByteArray("\x6e\x01", 2));   // kind byte 110, format 1
+        QCOMPARE(body.mid(2, 24), raw(LID) + raw(CID));
+        QCOMPARE(body.mid(26, 12), raw(VIDEO));
+        QCoreApplication::processEvents();
+        QCOMPARE(server.reports().size(), reports);   // sent at the next start
     }
 };
 
