@@ -87,6 +87,15 @@ private slots:
         QCOMPARE(f.posts().size(), 2);
     }
 
+    void missingCourseEndsOpening()
+    {
+        f.service->openCourse(ServiceFixture::raw(ServiceFixture::LID), QByteArray(12, '\x7f'));
+        QCOMPARE(f.events.busyEnds, 1);
+        QCOMPARE(f.events.errors.size(), 1);
+        QVERIFY(!f.service->isOpen());
+        QVERIFY(f.posts().isEmpty());
+    }
+
     void networkFailureWithoutStoredDocument()
     {
         QVERIFY(f.server.addFault("method=POST;refuse=1"));
