@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config ninja-build ccache git
+  build-essential cmake pkg-config ninja-build ccache git lld
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libqt5svg5-dev libqt5sql5-sqlite libqt5opengl5-dev qttools5-dev qttools5-dev-tools
   qtbase5-private-dev libqt5x11extras5-dev

@@ -71,6 +71,10 @@ void WSide::connectCourse()
         if (WIN)
             WIN->openItem(row);
     });
+    connect(course, &SCourse::Download, this, [](WMedia *row) {
+        if (WIN)
+            WIN->addToDownloadList(row);
+    });
     connect(course, &SCourse::Delete, this, [](WMedia *row) {
         if (WIN)
             WIN->deleteMediaFiles(row);

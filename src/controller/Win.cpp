@@ -105,8 +105,9 @@ Win::Win(const QString &packageFile)
     courseService->checkVersion();
     startTimer(TICK_MS, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
-    if (!packageFile.isEmpty())
-        PackageImport::importWithDialog(packageFile, this);
+    // The library already shows: list the imported courses at once.
+    if (!packageFile.isEmpty() && PackageImport::importWithDialog(packageFile, this))
+        side->showLibrary();
 }
 
 Win::~Win()
@@ -148,6 +149,9 @@ void Win::connectEngine()
         session->onError(code, value, message);
     });
     connect(engine, &Decoder::Started, this, [this](WMedia *item, int width, int height) {
+        // A queued Started of an item left since (its row may be gone) is stale.
+        if (item != currentMedia)
+            return;
         main->OnStarted(item, width, height);
     });
     connect(engine, &Decoder::Downloading, this, [this](int seconds) {
@@ -508,6 +512,8 @@ void Win::hotKey(int mode)
 
 void Win::seekBy(int seconds, int flags)
 {
+    if (!engine)   // input while the window is still being built
+        return;
     engine->Seek(lastSecond + seconds, flags);
 }
 
@@ -525,7 +531,16 @@ void Win::stopSession(bool keepView, bool wait)
 
 bool Win::playPause(int mode)
 {
+    // The event loop runs once while the window is built: an activation or a
+    // key then finds no engine yet.
+    if (!engine)
+        return false;
     return session->playPause(mode);
+}
+
+void Win::addToDownloadList(WMedia *row)
+{
+    session->addToDownloadList(row);
 }
 
 void Win::deleteMediaFiles(WMedia *row)

@@ -62,6 +62,8 @@ public:
     void stopSession(bool keepView, bool wait);
     // mode: -1 toggle, 0 pause, 1 play. Returns whether media now plays.
     bool playPause(int mode);
+    // Content view's "Add to Download List".
+    void addToDownloadList(WMedia *row);
     void deleteMediaFiles(WMedia *row);
     void examFinished(WExam *exam, const QByteArray &report);
 
