@@ -87,7 +87,7 @@ data = [
     {"type": "txt", "stat": 1, "_id": "5f1e0c2a9b3d4e6f7a8b9c10", "name": "Welcome",
      "desc": "<p>Read this first.</p>", "time": 2, "text": welcome, "imgs": ["welcome.png"]},
     media("vid", "5f1e0c2a9b3d4e6f7a8b9c11", "Introduction", "<p>A 640×360 video.</p>",
-          (ALL_SERVERS, 0b11), (("Opening", 0), ("Moving colours", 8), ("Wrap-up", 15)), low=True),
+          (ALL_SERVERS, 0b11), (("Opening", 0), ("Moving colours", 30), ("Wrap-up", 65)), low=True),
     media("aud", "5f1e0c2a9b3d4e6f7a8b9c12", "Listening exercise", "<p>An audio item.</p>",
           (1, 0), (("Beeps", 0), ("More beeps", 9)), img="listen.jpg"),
     exam("5f1e0c2a9b3d4e6f7a8b9c13", "Entry check", "<p>Pass it to open the core lessons.</p>",

@@ -45,8 +45,10 @@ video() {
 }
 
 # The media items of the document (ids match demo.py).
-video 5f1e0c2a9b3d4e6f7a8b9c11 640x360 20 440 250 &
-video 5f1e0c2a9b3d4e6f7a8b9c11L 320x180 20 440 100 &
+# The introduction is long enough to resume: a position is kept only when
+# more than 30 seconds remain.
+video 5f1e0c2a9b3d4e6f7a8b9c11 640x360 90 440 250 &
+video 5f1e0c2a9b3d4e6f7a8b9c11L 320x180 90 440 100 &
 wait
 video 5f1e0c2a9b3d4e6f7a8b9c14 1280x720 12 550 500 &
 video 5f1e0c2a9b3d4e6f7a8b9c14L 320x180 12 550 100 &
