@@ -53,7 +53,10 @@ bool decode(AVCodecContext *codec, const AVPacket *packet, AVFrame *frame, F onF
 Decoder::Decoder(QObject *parent) : QThread(parent)
 {
     qRegisterMetaType<AVFrame *>("AVFrame*");
-    qRegisterMetaType<void *>("WMedia*");   // opaque to the engine: copied as a pointer
+    // Opaque to the engine: copied as a pointer. The content view may have
+    // registered the real type already; either serves queued signals.
+    if (QMetaType::type("WMedia*") == QMetaType::UnknownType)
+        qRegisterMetaType<void *>("WMedia*");
     packet = av_packet_alloc();
     videoFrame = av_frame_alloc();
     audioFrame = av_frame_alloc();
