@@ -156,7 +156,7 @@ private slots:
     // the player's fetchers see it: a 3xx arrives without an error.
     void faultStatuses_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::addColumn<int>("host");
         QTest::addColumn<int>("status");
         QTest::addColumn<QNetworkReply::NetworkError>("error");
@@ -171,12 +171,12 @@ private slots:
     }
     void faultStatuses()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QFETCH(int, host);
         QFETCH(int, status);
         QFETCH(QNetworkReply::NetworkError, error);
         QString why;
-        QVERIFY2(server.addFault(spec, &why), qPrintable(why));
+        QVERIFY2(server.addFault(rule, &why), qPrintable(why));
         DevClient client;
         const DevClient::Result r = client.get(media(host, 0));
         QCOMPARE(r.status, status);
@@ -272,16 +272,16 @@ private slots:
 
     void badFaultSpecsAreRefused_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("rule");
         QTest::newRow("unknown key") << "host=dl1.*;colour=red";
         QTest::newRow("bad number") << "status=abc";
         QTest::newRow("not a status") << "status=42";
     }
     void badFaultSpecsAreRefused()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, rule);
         QString error;
-        QVERIFY(!server.addFault(spec, &error));
+        QVERIFY(!server.addFault(rule, &error));
         QVERIFY(!error.isEmpty());
     }
 

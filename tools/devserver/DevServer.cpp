@@ -170,11 +170,11 @@ DevState &DevServer::state()
     return shared;
 }
 
-bool DevServer::addFault(const QString &spec, QString *error)
+bool DevServer::addFault(const QString &rule, QString *error)
 {
     DevFault f;
     QString why;
-    if (!DevFault::parse(spec, &f, &why)) {
+    if (!DevFault::parse(rule, &f, &why)) {
         if (error)
             *error = why;
         return false;

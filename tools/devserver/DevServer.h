@@ -56,7 +56,7 @@ public:
 
     DevState &state();
     // A fault in the text form of DevFault::parse.
-    bool addFault(const QString &spec, QString *error = nullptr);
+    bool addFault(const QString &rule, QString *error = nullptr);
     void addFault(const DevFault &fault);
     void clearFaults();
     QList<DevRequest> requests() const;

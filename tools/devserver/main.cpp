@@ -1,7 +1,7 @@
 // kestrova-devserver: the local course service on one loopback port.
 //   kestrova-devserver --root <content folder> [--port N] [--certs <folder>]
 //       [--hosts-ini <file>] [--version-reply MIN-LATEST] [--exam-wait <exam hex>=<s>]...
-//       [--fault <spec>]... [--log]
+//       [--fault <rule>]... [--log]
 // Fault specs: "host=dl3.*;path=*.lumo;status=302;times=1" (see DevFault.h).
 
 #include "DevServer.h"
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
     const QCommandLineOption hosts(QStringLiteral("hosts-ini"), QStringLiteral("Write a hosts.ini pointing at this server."), QStringLiteral("file"));
     const QCommandLineOption version(QStringLiteral("version-reply"), QStringLiteral("Version check reply, MIN-LATEST."), QStringLiteral("text"));
     const QCommandLineOption wait(QStringLiteral("exam-wait"), QStringLiteral("Retake wait of an exam in seconds."), QStringLiteral("hex=seconds"));
-    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault to inject, e.g. host=dl2.*;status=500;times=1."), QStringLiteral("spec"));
+    const QCommandLineOption fault(QStringLiteral("fault"), QStringLiteral("Fault to inject, e.g. host=dl2.*;status=500;times=1."), QStringLiteral("rule"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Print every request."));
     cli.addOptions({root, port, certs, hosts, version, wait, fault, log});
     cli.process(app);
@@ -75,8 +75,8 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("bad --exam-wait \"%1\"").arg(w));
         server.state().setExamWait(kv.at(0).toLower(), seconds);
     }
-    for (const QString &spec : cli.values(fault))
-        if (!server.addFault(spec, &error))
+    for (const QString &rule : cli.values(fault))
+        if (!server.addFault(rule, &error))
             return fail(error);
     bool portOk = false;
     const uint portValue = cli.value(port).toUInt(&portOk);
