@@ -47,13 +47,18 @@ run_kestrova() {
   local rate=$1 out=$work/k-$1
   /usr/bin/time -v -o "$out.time" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"
   local line; line=$(grep first_frame_ms "$out.out")
-  local first shown played
+  local first shown played open setup
   first=$(sed -n 's/.*first_frame_ms=\([0-9]*\).*/\1/p' <<<"$line")
+  open=$(sed -n 's/.*open_ms=\([0-9]*\).*/\1/p' <<<"$line")
+  setup=$(sed -n 's/.*setup_cpu_s=\([0-9.]*\).*/\1/p' <<<"$line")
   shown=$(sed -n 's/.*shown=\([0-9]*\).*/\1/p' <<<"$line")
   played=$(sed -n 's/.*media_s=\([0-9]*\).*/\1/p' <<<"$line")
   read -r cpu mib < <(timed "$out.time")
   row kestrova "$rate" "$cpu" "${played:-0}" "$mib" "${first:-?}" \
     "not reported (shown $shown of $(( ${played:-0} * 30 )) media frames; area $(sed -n 's/.*area=//p' <<<"$line"))"
+  awk -v c="$cpu" -v u="${setup:-0}" -v s="${played:-0}" -v o="${open:-?}" 'BEGIN {
+    printf "%-9s %6s %14.3f %10s %9s %15s  %s\n", "", "", (s > 0 ? (c - u) / s : 0), "", "", o,
+      "(bench scaffolding left out: CPU after openItem, time openItem -> first frame)" }'
 }
 
 run_mpv() {

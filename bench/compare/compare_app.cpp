@@ -4,7 +4,8 @@
 // complete in the course folder (nothing is streamed). Plays from second 0 at
 // one rate until the given number of media seconds has passed, then quits.
 // Prints one line of figures:
-//   first_frame_ms=<from process start> shown=<pictures> media_s=<played> area=<w>x<h>
+//   first_frame_ms=<from process start> open_ms=<from openItem to the first frame>
+//   setup_cpu_s=<CPU spent before openItem> shown=<pictures> media_s=<played> area=<w>x<h>
 // CPU time and peak memory are taken from outside (/usr/bin/time), as for the
 // other players. GUI thread only, apart from the Paint counter.
 
@@ -95,6 +96,8 @@ private:
     Win *win = nullptr;
     WMedia *row = nullptr;
     std::atomic<double> firstPaintMs{-1};
+    double openMs = -1;
+    double setupCpu = 0;
     std::atomic<int> paints{0};
 };
 
@@ -169,6 +172,9 @@ void Run::fitArea()
 bool Run::play(double rate, int mediaSeconds)
 {
     win->playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
+    // What the scaffolding (service, certificates, import) cost is kept apart.
+    setupCpu = BenchMedia::CpuSeconds() + BenchMedia::ChildCpuSeconds();
+    openMs = sinceProcessStartMs();
     win->openItem(row);
     if (!QTest::qWaitFor([this] { return firstPaintMs >= 0; }, TIMEOUT_MS))
         return false;
@@ -176,8 +182,9 @@ bool Run::play(double rate, int mediaSeconds)
     const bool ok = QTest::qWaitFor([&] { return win->position >= mediaSeconds; }, TIMEOUT_MS);
     const int shown = paints;
     const QSize area = win->playerArea()->size();
-    std::printf("first_frame_ms=%.0f shown=%d media_s=%d area=%dx%d\n", firstPaintMs.load(), shown,
-                int(win->position), area.width(), area.height());
+    std::printf("first_frame_ms=%.0f open_ms=%.0f setup_cpu_s=%.2f shown=%d media_s=%d area=%dx%d\n",
+                firstPaintMs.load(), firstPaintMs - openMs, setupCpu, shown, int(win->position), area.width(),
+                area.height());
     std::fflush(stdout);
     return ok;
 }
