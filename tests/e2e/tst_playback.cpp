@@ -247,6 +247,9 @@ private slots:
         const int reports = server.reports().size();
         win->openItem(row);
         QTRY_VERIFY_WITH_TIMEOUT(win->position > SECOND_LENGTH, OPEN_WAIT_MS);
+        // The item resumes with a seek: wait for the stretch that starts there,
+        // so that a second reported before the seek landed does not count.
+        QTRY_VERIFY_WITH_TIMEOUT(win->stretchStart > 0, OPEN_WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(win->position - win->stretchStart > SECOND_LENGTH, PLAY_WAIT_MS);
         const int closedAt = win->position;
         win->close();   // stops the session, waits for the engine's thread
