@@ -31,11 +31,6 @@ quint64 layoutMask(const AVCodecContext *codec)
 
 } // namespace
 
-AudioGraph::~AudioGraph()
-{
-    Free();
-}
-
 QString AudioGraph::Number(double v)
 {
     return QString::number(v, 'g', NUMBER_DIGITS);
@@ -50,9 +45,7 @@ void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double 
                        const AudioChoice &device)
 {
     Free();
-    graph = avfilter_graph_alloc();
-    if (!graph)
-        throw EX(644);
+    allocate(644);
     graph->nb_threads = 1;
 
     in = add("abuffer", "ain",
@@ -74,49 +67,23 @@ void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double 
                                   651, 652);
     out = add("abuffersink", "aout", QString(), 653, 654);
 
-    int err;
-    if ((err = avfilter_link(in, 0, tempo, 0)) < 0)
-        throw EX(655, err);
-    if ((err = avfilter_link(tempo, 0, volume, 0)) < 0)
-        throw EX(656, err);
-    if ((err = avfilter_link(volume, 0, format, 0)) < 0)
-        throw EX(657, err);
-    if ((err = avfilter_link(format, 0, out, 0)) < 0)
-        throw EX(658, err);
-    if ((err = avfilter_graph_config(graph, nullptr)) < 0)
+    link(in, tempo, 0, 655);
+    link(tempo, volume, 0, 656);
+    link(volume, format, 0, 657);
+    link(format, out, 0, 658);
+    const int err = avfilter_graph_config(graph, nullptr);
+    if (err < 0)
         throw EX(659, err);
-}
-
-AVFilterContext *AudioGraph::add(const char *filter, const char *name, const QString &args,
-                                 int allocCode, int initCode)
-{
-    AVFilterContext *ctx = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
-    if (!ctx)
-        throw EX(allocCode);
-    const QByteArray text = args.toUtf8();
-    const int err = avfilter_init_str(ctx, args.isEmpty() ? nullptr : text.constData());
-    if (err < 0)
-        throw EX(initCode, err);
-    texts << QString::fromLatin1(name) + QLatin1Char('=') + args;
-    return ctx;
-}
-
-void AudioGraph::command(const char *instance, const char *cmd, const QString &value, int code)
-{
-    const int err = avfilter_graph_send_command(graph, instance, cmd, value.toUtf8().constData(),
-                                                nullptr, 0, 0);
-    if (err < 0)
-        throw EX(code, err);
 }
 
 void AudioGraph::SetTempo(double rate)
 {
-    command("atempo", "tempo", Number(rate), 704);
+    command("atempo", "tempo", Number(rate).toUtf8(), 704);
 }
 
 void AudioGraph::SetVolume(double gain)
 {
-    command("avolume", "volume", Number(Volume(gain)), 705);
+    command("avolume", "volume", Number(Volume(gain)).toUtf8(), 705);
 }
 
 bool AudioGraph::Feed(AVFrame *frame)
@@ -126,28 +93,9 @@ bool AudioGraph::Feed(AVFrame *frame)
         >= 0;
 }
 
-AVFrame *AudioGraph::Pull()
-{
-    AVFrame *frame = av_frame_alloc();
-    if (frame && av_buffersink_get_frame(out, frame) >= 0)
-        return frame;
-    av_frame_free(&frame);
-    return nullptr;
-}
-
 void AudioGraph::Free()
 {
-    avfilter_graph_free(&graph);
-    in = out = nullptr;
-    texts.clear();
+    release();
+    in = nullptr;
 }
 
-QString AudioGraph::InitText(const char *instance) const
-{
-    const QString prefix = QString::fromLatin1(instance) + QLatin1Char('=');
-    for (const QString &t : texts) {
-        if (t.startsWith(prefix))
-            return t.mid(prefix.size());
-    }
-    return QString();
-}

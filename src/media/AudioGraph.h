@@ -4,8 +4,9 @@
 //   "ain" abuffer -> "atempo" -> "avolume" volume -> "aformat" -> "aout" abuffersink
 // Tempo and gain change through filter commands, never by rebuilding.
 
+#include "media/FilterGraph.h"
+
 #include <QString>
-#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,14 +15,9 @@ extern "C" {
 
 class AudioChoice;
 
-class AudioGraph
+class AudioGraph : public FilterGraph
 {
 public:
-    AudioGraph() = default;
-    ~AudioGraph();
-    AudioGraph(const AudioGraph &) = delete;
-    AudioGraph &operator=(const AudioGraph &) = delete;
-
     // Builds the graph for the decoder and stream time base; rate and gain are
     // the Decoder's, the output is the chosen device format. Throws EX 644..659.
     void Build(const AVCodecContext *codec, AVRational timeBase, double rate, double gain,
@@ -32,14 +28,8 @@ public:
     // Adds a decoded frame (a reference is kept by the graph); false when the
     // source refuses it (the frame is then dropped silently).
     bool Feed(AVFrame *frame);
-    // Next filtered frame (caller owns it), or null when none is ready.
-    AVFrame *Pull();
-    // Frees the graph (also done by the destructor and by Build).
+    // Frees the graph (also done at destruction and by Build).
     void Free();
-
-    bool Built() const { return graph != nullptr; }
-    // Initialisation text of an instance ("ain", "atempo", ...), as built.
-    QString InitText(const char *instance) const;
 
     // Number texts of the graph: up to 6 significant digits.
     static QString Number(double v);
@@ -47,12 +37,5 @@ public:
     static double Volume(double gain);
 
 private:
-    AVFilterContext *add(const char *filter, const char *name, const QString &args, int allocCode,
-                         int initCode);
-    void command(const char *instance, const char *cmd, const QString &value, int code);
-
-    AVFilterGraph *graph = nullptr;
     AVFilterContext *in = nullptr;
-    AVFilterContext *out = nullptr;
-    QStringList texts;   // "name=args" of every instance, for inspection
 };

@@ -28,11 +28,6 @@ QString bufferArgs(int width, int height, int format, AVRational sar, AVRational
 
 } // namespace
 
-VideoGraph::~VideoGraph()
-{
-    Free();
-}
-
 const char *VideoGraph::ScaleFlags(int quality)
 {
     switch (quality) {
@@ -53,9 +48,7 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
         throw EX(617);   // no overlay image: "voin" cannot be described
     gpu = gpuPath;
     timeBase = tb;
-    graph = avfilter_graph_alloc();
-    if (!graph)
-        throw EX(614);
+    allocate(614);
     graph->thread_type = AVFILTER_THREAD_SLICE;
     graph->nb_threads = gpu ? 1 : CPU_THREADS;
 
@@ -66,7 +59,8 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
                     bufferArgs(overlayImage->width, overlayImage->height, overlayImage->format,
                                overlayImage->sample_aspect_ratio, tb),
                     617, 618);
-    AVFilterContext *over = add("overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619, 620);
+    AVFilterContext *over = add("overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619, 620,
+                                OVERLAY_THREADS);
     out = add("buffersink", "vout", QString(), 623, 624);
     link(in, over, 0, 621);
     link(overlayIn, over, 1, 622);
@@ -89,49 +83,18 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
         throw EX(632, err);
 }
 
-AVFilterContext *VideoGraph::add(const char *filter, const char *name, const QString &args,
-                                 int allocCode, int initCode)
-{
-    AVFilterContext *ctx = avfilter_graph_alloc_filter(graph, avfilter_get_by_name(filter), name);
-    if (!ctx)
-        throw EX(allocCode);
-    if (qstrcmp(name, "vover") == 0)
-        ctx->nb_threads = 1;   // the overlay blends a small image: one thread
-    const QByteArray text = args.toUtf8();
-    const int err = avfilter_init_str(ctx, args.isEmpty() ? nullptr : text.constData());
-    if (err < 0)
-        throw EX(initCode, err);
-    texts << QString::fromLatin1(name) + QLatin1Char('=') + args;
-    return ctx;
-}
-
-void VideoGraph::link(AVFilterContext *from, AVFilterContext *to, unsigned pad, int code)
-{
-    const int err = avfilter_link(from, 0, to, pad);
-    if (err < 0)
-        throw EX(code, err);
-}
-
-void VideoGraph::command(const char *instance, const char *cmd, int value, int code)
-{
-    const int err = avfilter_graph_send_command(graph, instance, cmd,
-                                                QByteArray::number(value).constData(), nullptr, 0, 0);
-    if (err < 0)
-        throw EX(code, err);
-}
-
 void VideoGraph::SetSize(QSize target)
 {
     if (gpu)
         return;
-    command("vscale", "w", target.width(), 702);
-    command("vscale", "h", target.height(), 703);
+    command("vscale", "w", QByteArray::number(target.width()), 702);
+    command("vscale", "h", QByteArray::number(target.height()), 703);
 }
 
 void VideoGraph::Place(int x, int y)
 {
-    command("vover", "x", x, 710);
-    command("vover", "y", y, 711);
+    command("vover", "x", QByteArray::number(x), 710);
+    command("vover", "y", QByteArray::number(y), 711);
 }
 
 void VideoGraph::Feed(AVFrame *frame, Overlay &overlay)
@@ -149,33 +112,9 @@ void VideoGraph::Feed(AVFrame *frame, Overlay &overlay)
         throw EX(713, err);
 }
 
-AVFrame *VideoGraph::Pull()
-{
-    AVFrame *frame = av_frame_alloc();
-    if (frame && av_buffersink_get_frame(out, frame) >= 0)
-        return frame;
-    av_frame_free(&frame);
-    return nullptr;
-}
-
 void VideoGraph::Free()
 {
-    avfilter_graph_free(&graph);
-    in = overlayIn = out = nullptr;
-    texts.clear();
+    release();
+    in = overlayIn = nullptr;
 }
 
-QString VideoGraph::InitText(const char *instance) const
-{
-    const QString prefix = QString::fromLatin1(instance) + QLatin1Char('=');
-    for (const QString &t : texts) {
-        if (t.startsWith(prefix))
-            return t.mid(prefix.size());
-    }
-    return QString();
-}
-
-bool VideoGraph::HasInstance(const char *instance) const
-{
-    return graph && avfilter_graph_get_filter(graph, instance) != nullptr;
-}

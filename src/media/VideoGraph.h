@@ -5,9 +5,10 @@
 //   CPU path: "vover" -> "vscale" scale -> "vformat" format rgb32 -> "vout"
 // Size and overlay place change through filter commands, never by rebuilding.
 
+#include "media/FilterGraph.h"
+
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,16 +17,13 @@ extern "C" {
 
 class Overlay;
 
-class VideoGraph
+class VideoGraph : public FilterGraph
 {
 public:
     // Slice threads of the graph on the CPU path (scaling and overlay).
     static constexpr int CPU_THREADS = 4;
-
-    VideoGraph() = default;
-    ~VideoGraph();
-    VideoGraph(const VideoGraph &) = delete;
-    VideoGraph &operator=(const VideoGraph &) = delete;
+    // The overlay blends a small image: one thread is enough.
+    static constexpr int OVERLAY_THREADS = 1;
 
     // Builds the graph for the decoder and stream time base. overlayImage
     // describes "voin" (all overlay images share it). gpu and quality are the
@@ -40,30 +38,16 @@ public:
     // Lays the overlay of the frame's period over the frame and adds both to the
     // graph (references are kept). Throws EX 710..713.
     void Feed(AVFrame *frame, Overlay &overlay);
-    // The filtered frame (caller owns it), or null when none is ready.
-    AVFrame *Pull();
     void Free();
 
-    bool Built() const { return graph != nullptr; }
     bool Gpu() const { return gpu; }
-    // Initialisation text of an instance ("vin", "vscale", ...), empty when absent.
-    QString InitText(const char *instance) const;
-    bool HasInstance(const char *instance) const;
 
     // "neighbor", "bilinear" or "bicubic" for vquality 3, 2, other.
     static const char *ScaleFlags(int quality);
 
 private:
-    AVFilterContext *add(const char *filter, const char *name, const QString &args, int allocCode,
-                         int initCode);
-    void link(AVFilterContext *from, AVFilterContext *to, unsigned pad, int code);
-    void command(const char *instance, const char *cmd, int value, int code);
-
-    AVFilterGraph *graph = nullptr;
     AVFilterContext *in = nullptr;
     AVFilterContext *overlayIn = nullptr;
-    AVFilterContext *out = nullptr;
     AVRational timeBase{1, 1};
     bool gpu = false;
-    QStringList texts;   // "name=args" of every instance, for inspection
 };
