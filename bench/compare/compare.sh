@@ -4,7 +4,9 @@
 # 1280x720 picture with sound to the PulseAudio null sink, and prints one table:
 # CPU seconds per media second and peak RSS (from /usr/bin/time -v, whole
 # process tree), time from process start to the first frame, dropped frames as
-# each player reports them.
+# each player reports them. The program starts as a user's would: on a data
+# folder where the course was opened before and the file is downloaded, with
+# the local course service running as a process of its own.
 #   bench/compare/compare.sh [media-seconds] [build-folder]
 # Starts Xvfb + PulseAudio + D-Bus itself (scripts/services.sh) unless DISPLAY
 # and PULSE_SERVER are already set. Installs mpv when it is missing.
@@ -14,12 +16,14 @@ root=$(cd "$here/../.." && pwd)
 seconds=${1:-30}
 build=${2:-$root/build-compare}
 app=$build/bench/compare/compare_app
+server=$build/kestrova-devserver
 # Poll step of the ffplay window watch (its first-frame time is only as fine as this).
 poll=0.01
 rates="1.0 2.0"
 work=$(mktemp -d /tmp/kv-compare.XXXXXX)
 
-[ -x "$app" ] || { echo "build compare_app first: ninja -C $build compare_app" >&2; exit 1; }
+[ -x "$app" ] && [ -x "$server" ] || {
+  echo "build first: ninja -C $build compare_app kestrova-devserver" >&2; exit 1; }
 command -v mpv >/dev/null || apt-get install -y --no-install-recommends mpv >/dev/null || exit 1
 command -v ffplay >/dev/null || { echo "ffplay is missing" >&2; exit 1; }
 
@@ -28,9 +32,30 @@ if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
   own_services=$work/svc
   source "$root/scripts/services.sh" start "$own_services"
 fi
-trap '[ -n "$own_services" ] && source "$root/scripts/services.sh" stop "$own_services"' EXIT
+server_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$own_services" ] && source "$root/scripts/services.sh" stop "$own_services"
+}
+trap cleanup EXIT
 
 media=$("$app" --media) || exit 1
+
+# The program's own folders, the course prepared once, the service beside it.
+home=$work/home
+mkdir -p "$home"/{data,config,cache,documents}
+echo "XDG_DOCUMENTS_DIR=\"$home/documents\"" >"$home/config/user-dirs.dirs"
+kv_env=(env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache"
+        KV_CONTENT="$work/content")
+"${kv_env[@]}" "$app" --prepare "$media" >"$work/prepare.log" 2>&1 || { cat "$work/prepare.log" >&2; exit 1; }
+"$server" --root "$work/content" --certs "$work/content/certs" \
+  --hosts-ini "$home/data/Kestrova/hosts.ini" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  grep -q listening "$work/server.log" && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.log" >&2; exit 1; }
+  sleep 0.1
+done
 
 # Prints "<cpu seconds> <peak MiB>" from a /usr/bin/time -v report.
 timed() {
@@ -45,20 +70,14 @@ row() {   # player rate cpu-seconds media-seconds peak-MiB first-ms dropped
 
 run_kestrova() {
   local rate=$1 out=$work/k-$1
-  /usr/bin/time -v -o "$out.time" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"
+  "${kv_env[@]}" /usr/bin/time -v -o "$out.time" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"
   local line; line=$(grep first_frame_ms "$out.out")
-  local first shown played open setup
-  first=$(sed -n 's/.*first_frame_ms=\([0-9]*\).*/\1/p' <<<"$line")
-  open=$(sed -n 's/.*open_ms=\([0-9]*\).*/\1/p' <<<"$line")
-  setup=$(sed -n 's/.*setup_cpu_s=\([0-9.]*\).*/\1/p' <<<"$line")
-  shown=$(sed -n 's/.*shown=\([0-9]*\).*/\1/p' <<<"$line")
-  played=$(sed -n 's/.*media_s=\([0-9]*\).*/\1/p' <<<"$line")
+  field() { sed -n "s/.*\b$1=\([0-9x]*\).*/\1/p" <<<"$line"; }
+  local played; played=$(field media_s)
   read -r cpu mib < <(timed "$out.time")
-  row kestrova "$rate" "$cpu" "${played:-0}" "$mib" "${first:-?}" \
-    "not reported (shown $shown of $(( ${played:-0} * 30 )) media frames; area $(sed -n 's/.*area=//p' <<<"$line"))"
-  awk -v c="$cpu" -v u="${setup:-0}" -v s="${played:-0}" -v o="${open:-?}" 'BEGIN {
-    printf "%-9s %6s %14.3f %10s %9s %15s  %s\n", "", "", (s > 0 ? (c - u) / s : 0), "", "", o,
-      "(bench scaffolding left out: CPU after openItem, time openItem -> first frame)" }'
+  row kestrova "$rate" "$cpu" "${played:-0}" "$mib" "$(field first_frame_ms)" \
+    "not reported (shown $(field shown) of $(( ${played:-0} * 30 )) media frames; area $(field area))"
+  echo "          start: window built $(field window_ms) ms, course shown $(field course_ms) ms, openItem to first frame $(field open_ms) ms"
 }
 
 run_mpv() {

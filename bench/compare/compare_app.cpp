@@ -1,11 +1,17 @@
-// One playback run of the whole program for compare.sh: the main window with
-// its player area at 1280x720, CPU renderer, sound to the sound server, the
-// course from the in-process local course service and the 1080p30 file already
-// complete in the course folder (nothing is streamed). Plays from second 0 at
-// one rate until the given number of media seconds has passed, then quits.
-// Prints one line of figures:
-//   first_frame_ms=<from process start> open_ms=<from openItem to the first frame>
-//   setup_cpu_s=<CPU spent before openItem> shown=<pictures> media_s=<played> area=<w>x<h>
+// The whole program's side of compare.sh. Three modes:
+//   compare_app --media                       prints the 1080p30 file's path (made once)
+//   compare_app --prepare <file>              fills the data folder of $XDG_DATA_HOME: the
+//       course imported and opened once (with an in-process local service) and the file
+//       complete in its course folder, as a finished download leaves it; writes the
+//       service's content folder to $KV_CONTENT for the separate local service
+//   compare_app <rate> <media-seconds>        one measured run: the program's own start-up
+//       on that data folder (CPU renderer, sound to the sound server, the course service
+//       in another process), the course opened, the item played from second 0 at one
+//       rate until the given number of media seconds has passed
+// A measured run prints one line of figures:
+//   first_frame_ms=<process start to the first picture's paint> open_ms=<openItem to it>
+//   window_ms=<process start to the main window built> course_ms=<to the item row shown>
+//   shown=<pictures> media_s=<played> area=<w>x<h>
 // CPU time and peak memory are taken from outside (/usr/bin/time), as for the
 // other players. GUI thread only, apart from the Paint counter.
 
@@ -19,11 +25,14 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "render/MVideo.h"
 #include "shell/Config.h"
+#include "shell/Database.h"
 #include "shell/Hosts.h"
-#include "support/TestEnv.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,145 +83,171 @@ QJsonArray courseData(qint64 size)
                                   {"size", QJsonArray{size, 0}}}};
 }
 
-class Run
+bool writeFile(const QString &path, const QByteArray &bytes)
 {
-public:
-    ~Run()
-    {
-        if (win)
-            win->stopSession(true, true);   // waits for the engine's thread
-        delete win;
-    }
-    bool setUp(const QString &media, QString *error);
-    bool play(double rate, int mediaSeconds);
-
-private:
-    bool importPackage(QString *error);
-    bool openCourse();
-    bool placeFile(const QString &media);
-    void fitArea();
-
-    DevServer server;
-    Win *win = nullptr;
-    WMedia *row = nullptr;
-    std::atomic<double> firstPaintMs{-1};
-    double openMs = -1;
-    double setupCpu = 0;
-    std::atomic<int> paints{0};
-};
-
-bool Run::setUp(const QString &media, QString *error)
-{
-    const qint64 size = QFileInfo(media).size();
-    const QString certs = TestEnv::root() + "/certs";
-    if (!DevServer::makeCertificates(certs, error) || !server.useCertificates(certs, error)
-        || !server.start(0, error))
-        return false;
-    server.state().setRoot(TestEnv::root() + "/service-root");
-    if (!server.state().addPackage(package(), error))
-        return false;
-    server.state().setCourseData(CID, courseData(size), 2);
-    Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
-    if (!TestEnv::openDatabase() || !importPackage(error))
-        return false;
-    CONFIG->vgpu = false;    // the CPU renderer
-    CONFIG->pratea = true;   // no speed warning dialog
-    CONFIG->pcont = false;   // start at second 0
-    win = new Win();
-    QObject::connect(win->decoder(), &Decoder::Paint, win, [this](AVFrame *) {
-        // Player thread; the player area owns and frees the frame.
-        double none = -1;
-        firstPaintMs.compare_exchange_strong(none, sinceProcessStartMs());
-        ++paints;
-    }, Qt::DirectConnection);
-    if (!openCourse() || !placeFile(media)) {
-        *error = "the course did not open or the file could not be placed";
-        return false;
-    }
-    fitArea();
-    return true;
-}
-
-bool Run::importPackage(QString *error)
-{
-    const QString path = TestEnv::root() + "/compare.kvpkg";
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QJsonDocument(package()).toJson());
-    out.close();
-    *error = PackageImport::importFile(path);
-    return error->isEmpty();
+    return QDir().mkpath(QFileInfo(path).path()) && out.open(QIODevice::WriteOnly)
+           && out.write(bytes) == bytes.size();
 }
 
-bool Run::openCourse()
+// Opens the course and waits for its item row.
+WMedia *openCourse(Win *win)
 {
+    WMedia *row = nullptr;
     win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
-    return QTest::qWaitFor([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
-                           TIMEOUT_MS);
-}
-
-// The whole file in the course folder, as a finished download leaves it.
-bool Run::placeFile(const QString &media)
-{
-    const QString target = row->folder.filePath(row->fileName());
-    QFile::remove(target);
-    return row->folder.mkpath(".") && QFile::copy(media, target);
+    QTest::qWaitFor([&] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; }, TIMEOUT_MS);
+    return row;
 }
 
 // Grows the window by what the player area lacks of AREA.
-void Run::fitArea()
+void fitArea(Win *win)
 {
     for (int i = 0; i < 3 && win->playerArea()->size() != AREA; ++i) {
         win->resize(win->size() + AREA - win->playerArea()->size());
-        QTest::qWait(100);
+        QTest::qWaitFor([win] { return win->playerArea()->size() == AREA; }, 200);
     }
 }
 
-bool Run::play(double rate, int mediaSeconds)
+// ---- --prepare ----
+
+int prepare(const QString &media)
 {
-    win->playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
-    // What the scaffolding (service, certificates, import) cost is kept apart.
-    setupCpu = BenchMedia::CpuSeconds() + BenchMedia::ChildCpuSeconds();
-    openMs = sinceProcessStartMs();
-    win->openItem(row);
-    if (!QTest::qWaitFor([this] { return firstPaintMs >= 0; }, TIMEOUT_MS))
+    const QString content = qEnvironmentVariable("KV_CONTENT");
+    if (content.isEmpty()) {
+        std::fprintf(stderr, "compare_app: set KV_CONTENT\n");
+        return 2;
+    }
+    QString error = "cannot write the service's content folder";
+    const qint64 size = QFileInfo(media).size();
+    const QJsonObject course{{"data", courseData(size)}, {"sync", 2}};
+    if (!writeFile(content + "/compare.kvpkg", QJsonDocument(package()).toJson())
+        || !writeFile(content + "/courses/" + CID + ".json", QJsonDocument(course).toJson())) {
+        std::fprintf(stderr, "compare_app: %s\n", qPrintable(error));
+        return 1;
+    }
+    DevServer server;
+    const QString certs = content + "/certs";
+    server.state().setRoot(content);
+    if (!server.state().loadRoot(&error) || !DevServer::makeCertificates(certs, &error)
+        || !server.useCertificates(certs, &error) || !server.start(0, &error)) {
+        std::fprintf(stderr, "compare_app: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!Database::open())
+        return 1;
+    Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
+    CONFIG = new Config();
+    CONFIG->load();
+    CONFIG->set("plang", "English");
+    CONFIG->set("vgpu", "0");     // the CPU renderer
+    CONFIG->set("pratea", "1");   // no speed warning dialog
+    CONFIG->set("pcont", "0");    // start at second 0
+    CONFIG->load();
+    error = PackageImport::importFile(content + "/compare.kvpkg");
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "compare_app: %s\n", qPrintable(error));
+        return 1;
+    }
+    Win win;
+    WMedia *row = openCourse(&win);
+    if (!row) {
+        std::fprintf(stderr, "compare_app: the course did not open\n");
+        return 1;
+    }
+    const QString target = row->folder.filePath(row->fileName());
+    QFile::remove(target);
+    if (!row->folder.mkpath(".") || !QFile::copy(media, target)) {
+        std::fprintf(stderr, "compare_app: cannot copy the file to %s\n", qPrintable(target));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- a measured run ----
+
+// Notes when the renderer starts painting after the first picture arrived.
+class FirstPicture : public QObject
+{
+public:
+    double ms = -1;
+    std::atomic<int> pictures {0};
+    bool arrived = false;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && arrived && ms < 0)
+            ms = sinceProcessStartMs();
         return false;
-    fitArea();   // the side panel may have changed with the item
-    const bool ok = QTest::qWaitFor([&] { return win->position >= mediaSeconds; }, TIMEOUT_MS);
-    const int shown = paints;
-    const QSize area = win->playerArea()->size();
-    std::printf("first_frame_ms=%.0f open_ms=%.0f setup_cpu_s=%.2f shown=%d media_s=%d area=%dx%d\n",
-                firstPaintMs.load(), firstPaintMs - openMs, setupCpu, shown, int(win->position), area.width(),
+    }
+};
+
+int measure(int argc, char **argv, double rate, int mediaSeconds)
+{
+    // As the program's own entry does.
+    Startup::setUpToolkit();
+    QApplication app(argc, argv);
+    Startup::prepareApplication();
+    if (Startup::loadSettings() >= 0)
+        return 1;
+    Win win;
+    const double windowMs = sinceProcessStartMs();
+
+    FirstPicture first;
+    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&first](AVFrame *) { ++first.pictures; },
+                     Qt::DirectConnection);
+    // Queued after the player area's own slot: the renderer holds the picture now.
+    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&first, &win](AVFrame *) {
+        if (!first.arrived) {
+            first.arrived = true;
+            win.playerArea()->Renderer()->Widget()->installEventFilter(&first);
+        }
+    }, Qt::QueuedConnection);
+
+    fitArea(&win);
+    WMedia *row = openCourse(&win);
+    const double courseMs = sinceProcessStartMs();
+    if (!row) {
+        std::fprintf(stderr, "compare_app: the course did not open\n");
+        return 1;
+    }
+    fitArea(&win);   // the side panel may have changed with the course
+    win.playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
+    const double openMs = sinceProcessStartMs();
+    win.openItem(row);
+    if (!QTest::qWaitFor([&] { return first.ms >= 0; }, TIMEOUT_MS))
+        return 1;
+    const bool ok = QTest::qWaitFor([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
+    const int shown = first.pictures;
+    const QSize area = win.playerArea()->size();
+    std::printf("first_frame_ms=%.0f open_ms=%.0f window_ms=%.0f course_ms=%.0f shown=%d media_s=%d area=%dx%d\n",
+                first.ms, first.ms - openMs, windowMs, courseMs, shown, int(win.position), area.width(),
                 area.height());
     std::fflush(stdout);
-    return ok;
+    win.stopSession(true, true);   // waits for the engine's thread
+    return ok ? 0 : 1;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const QString media = BenchMedia::File();   // the user's cache, before isolation
-    if (media.isEmpty()) {
-        std::fprintf(stderr, "compare_app: ffmpeg could not make the media\n");
-        return 1;
-    }
-    if (argc > 1 && QByteArray(argv[1]) == "--media") {
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--media") {
+        const QString media = BenchMedia::File();
+        if (media.isEmpty()) {
+            std::fprintf(stderr, "compare_app: ffmpeg could not make the media\n");
+            return 1;
+        }
         std::printf("%s\n", qPrintable(media));
         return 0;
     }
+    if (mode == "--prepare" && argc > 2) {
+        QApplication app(argc, argv);
+        Startup::prepareApplication();
+        return prepare(QString::fromLocal8Bit(argv[2]));
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: compare_app <rate> <media-seconds> | --media\n");
+        std::fprintf(stderr, "usage: compare_app <rate> <media-seconds> | --media | --prepare <file>\n");
         return 2;
     }
-    TestEnv::isolate();
-    QApplication app(argc, argv);
-    TestEnv::prepareApplication();
-    Run run;
-    QString error;
-    if (!run.setUp(media, &error)) {
-        std::fprintf(stderr, "compare_app: %s\n", qPrintable(error));
-        return 1;
-    }
-    return run.play(QString(argv[1]).toDouble(), QString(argv[2]).toInt()) ? 0 : 1;
+    return measure(argc, argv, QString(argv[1]).toDouble(), QString(argv[2]).toInt());
 }

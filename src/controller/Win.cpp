@@ -33,6 +33,7 @@
 #include <QScreen>
 #include <QSizeGrip>
 #include <QWheelEvent>
+#include <QWindow>
 
 Win *WIN = nullptr;
 
@@ -78,6 +79,7 @@ Win::Win(const QString &packageFile)
     grid->setSpacing(1);
     grid->setContentsMargins(1, 1, 1, 1);
     main = new WMain(this);
+    connect(main, &WMain::NeedOpenGL, this, &Win::allowOpenGL);
     grid->addWidget(main, 0, 0);
     side = new WSide(this);
 
@@ -316,6 +318,24 @@ void Win::setAlwaysOnTop(bool on)
     alwaysOnTop = on;
     StayOnTop::apply(this, on);
     main->Head()->SetPinned(on);
+}
+
+void Win::allowOpenGL()
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
+    const QWindow *handle = windowHandle();
+    if (!handle || handle->surfaceType() != QSurface::RasterSurface)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    const Qt::WindowStates states = windowState();
+    hide();
+    destroy(true, true);
+    create();
+    setGeometry(place);
+    setWindowState(states);
+    if (shown)
+        show();
 }
 
 void Win::toggleFullScreen()

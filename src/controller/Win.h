@@ -80,6 +80,9 @@ public:
     bool confirmCloseDuringExam();
     // Keeps the window above others (head bar pin); no move, no resize.
     void setAlwaysOnTop(bool on);
+    // Makes a raster-only native window (start-up without GPU rendering) again
+    // as one that can compose OpenGL, keeping its place, size and state.
+    void allowOpenGL();
 
     // The shared item-type icon map of the content rows ("vid", "aud", "exm",
     // "txt", "dls", "uw", "dw", "ub", "db"); an unknown key gives a null pixmap.

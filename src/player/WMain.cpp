@@ -61,6 +61,8 @@ void WMain::ChooseRenderer()
     if (renderer && gpu == rendererGpu && hwd == rendererHwd && quality == rendererQuality)
         return;
     delete renderer;
+    if (gpu)
+        emit NeedOpenGL();
     renderer = MVideo::Create(gpu, quality, this);
     rendererGpu = gpu;
     rendererHwd = hwd;

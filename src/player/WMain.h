@@ -58,6 +58,10 @@ public:
     MImage *Picture() const { return picture; }
     MVideo *Renderer() const { return renderer; }
 
+signals:
+    // A GPU renderer is about to be made: the window must be able to compose OpenGL.
+    void NeedOpenGL();
+
 protected:
     void resizeEvent(QResizeEvent *e) override;
 

@@ -15,6 +15,36 @@
 #include <QThread>
 #include <QTranslator>
 
+void Startup::setUpToolkit()
+{
+    QThread::currentThread()->setPriority(QThread::TimeCriticalPriority);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+}
+
+int Startup::loadSettings()
+{
+    if (!Database::open())
+        return showDbErr();
+    Hosts::load(Database::folder());
+
+    CONFIG = new Config();
+    CONFIG->load();
+    chooseSurface(CONFIG->vgpu);
+    if (CONFIG->plang.isEmpty()) {
+        CONFIG->plang = chooseLanguage(QLocale::languageToString(QLocale::system().language()));
+        CONFIG->set("plang", CONFIG->plang.toUtf8());
+    }
+    installTranslation();
+    return -1;
+}
+
+void Startup::chooseSurface(bool gpu)
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, !gpu);
+}
+
 void Startup::prepareApplication()
 {
     initResources();

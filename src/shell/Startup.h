@@ -7,6 +7,15 @@
 class Startup
 {
 public:
+    // Before the application object: GUI thread priority and toolkit attributes.
+    static void setUpToolkit();
+    // After prepareApplication: database, hosts, settings, drawing surface,
+    // language and translation. Returns -1 when the main window may be built,
+    // otherwise the exit code (the database could not be opened).
+    static int loadSettings();
+    // Without GPU rendering the windows are made raster-only, so no OpenGL
+    // driver is loaded; Win re-makes its window when a GPU renderer comes later.
+    static void chooseSurface(bool gpu);
     // Registers the built-in resources (fonts, images, translations).
     static void initResources();
     // Application identity, fonts, palette and style sheet (steps after the
