@@ -14,6 +14,10 @@ const char *const SERVER_REALM = "default";
 QAudioDeviceInfo chooseDevice()
 {
     QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    // The setting's default text names no device: listing them all (tens of
+    // milliseconds, every sound system asked) would change nothing.
+    if (CONFIG->adevice == QLatin1String(Config::DEFAULT_DEVICE))
+        return device;
     const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &d : devices) {
         if (d.realm() == QLatin1String(SERVER_REALM) && d.deviceName() == CONFIG->adevice)
@@ -60,6 +64,11 @@ QByteArray normalise(QAudioFormat &format)
 }
 
 } // namespace
+
+void AudioChoice::WarmUp()
+{
+    QAudioDeviceInfo::defaultOutputDevice().preferredFormat();
+}
 
 AudioChoice AudioChoice::Choose(int channels)
 {

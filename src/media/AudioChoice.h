@@ -13,6 +13,9 @@ public:
     QAudioFormat format;   // packed PCM in exactly the graph's output format
     QByteArray sampleName; // FFmpeg name of the sample format: s16, s32, u8 or flt
 
+    // Connects to the sound server once, so that the first Choose does not
+    // wait for it. Any thread; safe to call again.
+    static void WarmUp();
     // Device by the setting adevice (realm "default"), format from the device's
     // preferred one and the settings. channels: the audio decoder's count.
     static AudioChoice Choose(int channels);

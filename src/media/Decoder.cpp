@@ -83,6 +83,9 @@ Decoder::Decoder(QObject *parent) : QThread(parent)
     QMetaObject::invokeMethod(downloader, &Downloader::CreateManager, Qt::QueuedConnection);
 
     start(QThread::TimeCriticalPriority);
+    // The sound server connection takes tens of milliseconds: made while the
+    // window is being built rather than when the first item opens.
+    QMetaObject::invokeMethod(this, [] { AudioChoice::WarmUp(); }, Qt::QueuedConnection);
 }
 
 Decoder::~Decoder()
