@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWidget>
 
 extern "C" {
@@ -111,15 +112,23 @@ bool openGLAvailable()
 Q_DECLARE_METATYPE(Yuv)
 
 namespace {
-// A GPU renderer of 50 x 40 in a shown player area.
-MVideoG *shownGpuRenderer(QWidget *area)
+// A GPU renderer of 50 x 40 in a shown player area, on desktop OpenGL or,
+// when es, on an OpenGL ES context.
+MVideoG *shownGpuRenderer(QWidget *area, bool es = false)
 {
     area->resize(100, 80);
     MVideo *video = MVideo::Create(true, 1, area);
+    auto *gl = qobject_cast<MVideoG *>(video->Widget());
+    if (es) {
+        QSurfaceFormat format = gl->format();
+        format.setRenderableType(QSurfaceFormat::OpenGLES);
+        format.setVersion(2, 0);
+        gl->setFormat(format);
+    }
     video->SetGeometry(QPoint(0, 0), QSize(50, 40));
     video->Show(50, 40);
     area->show();
-    return qobject_cast<MVideoG *>(video->Widget());
+    return gl;
 }
 } // namespace
 
@@ -285,10 +294,14 @@ void TestVideo::gpuPixels_data()
 {
     QTest::addColumn<Yuv>("top");
     QTest::addColumn<Yuv>("bottom");
-    QTest::newRow("grey over black") << Yuv{128, 128, 128} << Yuv{18, 128, 128};
-    QTest::newRow("red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110};
-    QTest::newRow("green over light grey") << Yuv{145, 54, 34} << Yuv{210, 128, 128};
-    QTest::newRow("saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250};
+    QTest::addColumn<bool>("es");
+    QTest::newRow("grey over black") << Yuv{128, 128, 128} << Yuv{18, 128, 128} << false;
+    QTest::newRow("red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110} << false;
+    QTest::newRow("green over light grey") << Yuv{145, 54, 34} << Yuv{210, 128, 128} << false;
+    QTest::newRow("saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250} << false;
+    // OpenGL ES: the shader then declares its float precision.
+    QTest::newRow("ES red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110} << true;
+    QTest::newRow("ES saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250} << true;
 }
 
 // The GPU renderer converts with its colour matrix, uploads rows by the line
@@ -299,9 +312,12 @@ void TestVideo::gpuPixels()
         QSKIP("needs an X display with OpenGL");
     QFETCH(Yuv, top);
     QFETCH(Yuv, bottom);
+    QFETCH(bool, es);
     QWidget area;
-    MVideoG *gl = shownGpuRenderer(&area);
+    MVideoG *gl = shownGpuRenderer(&area, es);
     QVERIFY(QTest::qWaitForWindowExposed(&area));
+    if (es && !(gl->context() && gl->context()->isOpenGLES()))
+        QSKIP("no OpenGL ES context here");
 
     gl->SetFrame(yuvFrame(50, 40, top, bottom));
     const QImage shot = gl->grabFramebuffer();
