@@ -7,7 +7,9 @@
 # each player reports them. The program starts as a user's would: on a data
 # folder where the course was opened before and the file is downloaded, with
 # the local course service running as a process of its own.
-#   bench/compare/compare.sh [media-seconds] [build-folder]
+#   bench/compare/compare.sh [media-seconds] [build-folder] [runs]
+# With several runs each player plays in turn once per run, and a last table
+# gives the median of every figure (the range of CPU per media second beside it).
 # Starts Xvfb + PulseAudio + D-Bus itself (scripts/services.sh) unless DISPLAY
 # and PULSE_SERVER are already set. Installs mpv when it is missing.
 set -u
@@ -15,6 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-30}
 build=${2:-$root/build-compare}
+runs=${3:-1}
 app=$build/bench/compare/compare_app
 server=$build/kestrova-devserver
 # Poll step of the ffplay window watch (its first-frame time is only as fine as this).
@@ -66,10 +69,35 @@ timed() {
 row() {   # player rate cpu-seconds media-seconds peak-MiB first-ms dropped
   awk -v p="$1" -v r="$2" -v c="$3" -v s="$4" -v m="$5" -v f="$6" -v d="$7" 'BEGIN {
     printf "%-9s %5sx %14.3f %10s %9s %15s  %s\n", p, r, (s > 0 ? c / s : 0), s, m, f, d }'
+  awk -v p="$1" -v r="$2" -v c="$3" -v s="$4" -v m="$5" -v f="${6#\~}" 'BEGIN {
+    printf "%s %s %.4f %s %s\n", p, r, (s > 0 ? c / s : 0), m, f }' >>"$work/results"
+}
+
+# Medians per player and rate over the runs.
+medians() {
+  sort -k1,1 -k2,2 "$work/results" | awk '
+    function median(list,   n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j] + 0 < v[j - 1] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function range(list,   n, v, i, lo, hi) {
+      n = split(list, v, " "); lo = hi = v[1]
+      for (i = 2; i <= n; i++) { if (v[i] + 0 < lo + 0) lo = v[i]; if (v[i] + 0 > hi + 0) hi = v[i] }
+      return sprintf("%.3f-%.3f", lo, hi)
+    }
+    { k = $1 " " $2; if (!(k in cpu)) order[++n] = k
+      cpu[k] = cpu[k] " " $3; mib[k] = mib[k] " " $4; if ($5 != "?") first[k] = first[k] " " $5; runs[k]++ }
+    END {
+      printf "%-9s %6s %14s %12s %9s %15s  %s\n", "player", "rate", "CPU s/media s", "CPU range", "peak MiB", "first frame ms", "runs"
+      for (i = 1; i <= n; i++) { k = order[i]; split(k, pr, " ")
+        printf "%-9s %5sx %14.3f %12s %9.0f %15s  %d\n", pr[1], pr[2], median(cpu[k]), range(cpu[k]), median(mib[k]),
+          (first[k] == "" ? "?" : sprintf("%.0f", median(first[k]))), runs[k] }
+    }'
 }
 
 run_kestrova() {
-  local rate=$1 out=$work/k-$1
+  local rate=$1 out=$work/k-$1-$run
   "${kv_env[@]}" /usr/bin/time -v -o "$out.time" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"
   local line; line=$(grep first_frame_ms "$out.out")
   field() { sed -n "s/.*\b$1=\([0-9x]*\).*/\1/p" <<<"$line"; }
@@ -81,7 +109,7 @@ run_kestrova() {
 }
 
 run_mpv() {
-  local rate=$1 out=$work/m-$1
+  local rate=$1 out=$work/m-$1-$run
   /usr/bin/time -v -o "$out.time" mpv --no-config --vo=x11 --hwdec=no --audio-device=pulse \
     --geometry=1280x720+0+0 --autofit=1280x720 --speed="$rate" --length="$seconds" \
     --msg-time --msg-level=all=v \
@@ -97,7 +125,7 @@ run_mpv() {
 }
 
 run_ffplay() {
-  local rate=$1 out=$work/f-$1 title=kvcmp-ffplay-$$
+  local rate=$1 out=$work/f-$1-$run title=kvcmp-ffplay-$$
   local t0 t1; t0=$(date +%s%N)
   SDL_AUDIODRIVER=pulseaudio SDL_RENDER_DRIVER=software \
     /usr/bin/time -v -o "$out.time" ffplay -hide_banner -stats -autoexit -x 1280 -y 720 -left 0 -top 0 \
@@ -118,9 +146,16 @@ run_ffplay() {
 
 echo "file: $media, $seconds media seconds per run, 1280x720 picture, Xvfb $DISPLAY, PulseAudio null sink"
 printf "%-9s %6s %14s %10s %9s %15s  %s\n" player rate "CPU s/media s" "media s" "peak MiB" "first frame ms" "dropped frames"
-for rate in $rates; do
-  run_kestrova "$rate"
-  run_mpv "$rate"
-  run_ffplay "$rate"
+for run in $(seq "$runs"); do
+  for rate in $rates; do
+    run_kestrova "$rate"
+    run_mpv "$rate"
+    run_ffplay "$rate"
+  done
 done
+if [ "$runs" -gt 1 ]; then
+  echo
+  echo "medians of $runs runs:"
+  medians
+fi
 echo "logs: $work"
