@@ -36,8 +36,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -83,6 +86,27 @@ QJsonArray courseData(qint64 size)
                                   {"size", QJsonArray{size, 0}}}};
 }
 
+// Runs the event loop, as the program's own does (blocking until something
+// happens), until done() holds or the time is up. done() is checked every
+// 20 ms; QTest::qWaitFor would instead sleep 10 ms between event rounds,
+// delaying every picture and waking the GUI thread a hundred times a second.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
+    return done();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile out(path);
@@ -95,7 +119,7 @@ WMedia *openCourse(Win *win)
 {
     WMedia *row = nullptr;
     win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
-    QTest::qWaitFor([&] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; }, TIMEOUT_MS);
+    waitUntil([&] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; }, TIMEOUT_MS);
     return row;
 }
 
@@ -104,7 +128,7 @@ void fitArea(Win *win)
 {
     for (int i = 0; i < 3 && win->playerArea()->size() != AREA; ++i) {
         win->resize(win->size() + AREA - win->playerArea()->size());
-        QTest::qWaitFor([win] { return win->playerArea()->size() == AREA; }, 200);
+        waitUntil([win] { return win->playerArea()->size() == AREA; }, 200);
     }
 }
 
@@ -214,9 +238,9 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     win.playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
     const double openMs = sinceProcessStartMs();
     win.openItem(row);
-    if (!QTest::qWaitFor([&] { return first.ms >= 0; }, TIMEOUT_MS))
+    if (!waitUntil([&] { return first.ms >= 0; }, TIMEOUT_MS))
         return 1;
-    const bool ok = QTest::qWaitFor([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
+    const bool ok = waitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
     const int shown = first.pictures;
     const QSize area = win.playerArea()->size();
     std::printf("first_frame_ms=%.0f open_ms=%.0f window_ms=%.0f course_ms=%.0f shown=%d media_s=%d area=%dx%d\n",
