@@ -5,4 +5,15 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrova-ccache}"
 build="${KV_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The automatic moc step of a library does not run again by itself when header
+# files are added to or removed from its folder (a folder that had none keeps
+# an empty moc list: "undefined reference to vtable"). When the set of headers
+# changed since the last build, every moc step runs again (moc itself only
+# redoes what changed).
+headers="$(cd "$root" && find src tests tools bench -name '*.h' | sort)"
+if [ "$headers" != "$(cat "$build/.kv-headers" 2>/dev/null || true)" ]; then
+  find "$build" -path '*_autogen/timestamp' -delete
+  printf '%s' "$headers" > "$build/.kv-headers"
+fi
 cmake --build "$build" --parallel "$(nproc)"
