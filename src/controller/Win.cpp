@@ -327,6 +327,7 @@ void Win::allowOpenGL()
     if (!handle || handle->surfaceType() != QSurface::RasterSurface)
         return;
     const bool shown = isVisible();
+    const bool active = isActiveWindow();   // keys keep reaching the player
     const QRect place = geometry();
     const Qt::WindowStates states = windowState();
     hide();
@@ -336,6 +337,8 @@ void Win::allowOpenGL()
     setWindowState(states);
     if (shown)
         show();
+    if (active)
+        activateWindow();
 }
 
 void Win::toggleFullScreen()

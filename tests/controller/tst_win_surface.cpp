@@ -1,7 +1,7 @@
 // The main window's drawing surface: without GPU rendering the window is
 // raster-only (no OpenGL driver in the process); choosing the GPU renderer
 // later makes the native window again so that the OpenGL picture reaches the
-// screen, in the same place, size and state.
+// screen, in the same place, size and state, still taking the keys.
 
 #include "controller/Win.h"
 #include "player/WLogo.h"
@@ -92,6 +92,8 @@ private slots:
         if (fullScreen)
             win.showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(&win));
+        win.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&win));
         const QRect before = win.geometry();
         QCOMPARE(surface(&win), QSurface::RasterSurface);
 
@@ -101,6 +103,7 @@ private slots:
         QCOMPARE(surface(&win), QSurface::RasterGLSurface);
         QCOMPARE(win.isFullScreen(), fullScreen);
         QTRY_COMPARE(win.geometry(), before);
+        QTRY_VERIFY(win.isActiveWindow());   // keys still reach the window
         QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
 
         MVideo *video = win.playerArea()->Renderer();
