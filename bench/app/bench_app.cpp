@@ -48,21 +48,6 @@ constexpr int WARM_UP_SECONDS = 2;
 // Rate steps of 1.0x and 2.0x.
 constexpr int RATE_STEPS[] = {5, 15};
 
-QString makeMedia()
-{
-    const QString path = MediaFixtures::folder() + "/bench-app-lecture.mp4";
-    if (QFile::exists(path))
-        return path;
-    const QStringList args = {
-        "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(MEDIA_SECONDS),
-        "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(MEDIA_SECONDS),
-        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-b:v", "800k", "-g", "50",
-        "-c:a", "aac", "-ac", "2", "-b:a", "96k", "-movflags", "+faststart", "-shortest", path + ".tmp.mp4"};
-    if (!MediaFixtures::ffmpeg(args) || !QFile::rename(path + ".tmp.mp4", path))
-        return {};
-    return path;
-}
-
 qint64 nowNs()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -127,7 +112,7 @@ private:
 
 bool Bench::setUp(QString *error)
 {
-    const QString media = makeMedia();
+    const QString media = MediaFixtures::path(MediaFixtures::Lecture, MEDIA_SECONDS);
     QFile file(media);
     if (media.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         *error = "ffmpeg could not make the media";

@@ -34,21 +34,6 @@ constexpr int PCACHE = 2;
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int DEFAULT_RUNS = 5;
 
-QString makeMedia()
-{
-    const QString path = MediaFixtures::folder() + "/bench-streaming-start.mp4";
-    if (QFile::exists(path))
-        return path;
-    const QStringList args = {
-        "-f", "lavfi", "-i", QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(MEDIA_SECONDS),
-        "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(MEDIA_SECONDS),
-        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-b:v", "800k", "-g", "50",
-        "-c:a", "aac", "-ac", "2", "-b:a", "96k", "-movflags", "+faststart", "-shortest", path + ".tmp.mp4"};
-    if (!MediaFixtures::ffmpeg(args) || !QFile::rename(path + ".tmp.mp4", path))
-        return {};
-    return path;
-}
-
 double median(QVector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -118,7 +103,7 @@ int main(int argc, char **argv)
     CONFIG->pcont = false;
     const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : DEFAULT_RUNS;
 
-    const QString path = makeMedia();
+    const QString path = MediaFixtures::path(MediaFixtures::Lecture, MEDIA_SECONDS);
     if (path.isEmpty()) {
         std::fprintf(stderr, "ffmpeg could not make the media\n");
         return 1;

@@ -52,6 +52,12 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
         return video(seconds) + video(seconds, "96x64") + sine(seconds)
             + QStringList{"-map", "0:v", "-map", "1:v", "-map", "2:a"} + H264 + AAC + FASTSTART
             + QStringList{"-shortest"};
+    case MediaFixtures::Lecture:
+        *suffix = ".mp4";
+        return video(seconds, "640x360") + sine(seconds)
+            + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-b:v", "800k",
+                          "-g", "50", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}
+            + FASTSTART + QStringList{"-shortest"};
     case MediaFixtures::Corrupt:
         break;
     }

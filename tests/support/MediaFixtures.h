@@ -16,6 +16,7 @@ public:
         Mp3,         // MP3 stereo 44.1 kHz
         VideoOnly,   // H.264 160x120 25 fps, no sound, faststart
         TwoVideo,    // H.264 160x120, then H.264 96x64, + AAC, faststart
+        Lecture,     // H.264 640x360 25 fps 800 kb/s + AAC stereo 44.1 kHz, faststart (benchmarks)
         Corrupt,     // bytes that are no media container at all
     };
 
