@@ -262,7 +262,7 @@ void Decoder::startFetch(const MediaItem &item)
         return;
     while (!downloader->DataReady()) {
         if (abort || downloader->ErrorCode() != 0)
-            throw EX(downloader->ErrorCode(), file.error());
+            throw EX(downloader->ErrorCode(), file.error(), downloader->Message());
         emit Loading(0, downloader->Message());
         QThread::msleep(POLL_MS);
     }
@@ -273,7 +273,7 @@ void Decoder::openDemuxer()
     format = avformat_alloc_context();
     if (!format)
         throw EX(600);
-    format->pb = reader->Create();
+    reader->Attach(format);
     int r = avformat_open_input(&format, nullptr, nullptr, nullptr);
     reader->Rethrow();
     if (r < 0)

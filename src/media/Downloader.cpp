@@ -27,6 +27,11 @@ constexpr int PAUSE_GROWTH_MAX = 9;
 constexpr int PAUSE_MESSAGE_STEPS = 10;
 // Protocol version sent as v.
 constexpr int PROTOCOL_VERSION = 32;
+// Replies in a row that bring nothing at the offset (an empty body, a body that
+// starts elsewhere) before the run ends: a few retries ride out a passing fault.
+constexpr int STALLS_MAX = 5;
+// Restarts from byte 0 after HTTP 500 in a row before the run ends with 500.
+constexpr int RESTARTS_MAX = 4;
 // One MiB, the unit of the free-space shortfall.
 constexpr qint64 MIB = 1048576;
 } // namespace
@@ -61,6 +66,14 @@ void Downloader::setMessage(const QString &text)
 
 bool Downloader::Start(const QString &name, qint64 expected, int serverMask)
 {
+    // A new run before anything else: a reply or a retry pause of the previous
+    // run that is still under way belongs to another file and ends unheard.
+    int run;
+    {
+        QMutexLocker lock(&requestLock);
+        QMutexLocker fileLocker(&fileLock);
+        run = ++generation;
+    }
     error = 0;
     counter = 0;
     stop = false;
@@ -87,13 +100,16 @@ bool Downloader::Start(const QString &name, qint64 expected, int serverMask)
     }
     for (int k = list.size() - 1; k >= 1; --k)
         std::swap(list[k], list[int(QRandomGenerator::global()->bounded(k + 1))]);
-    const int run = ++generation;
     {
         QMutexLocker lock(&requestLock);
         servers = list;
         remotePath = pathPrefix + name + ".lumo";
     }
-    QMetaObject::invokeMethod(this, [this, run] { request(run); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, run] {
+        restarts = 0;
+        stalls = 0;
+        request(run);
+    }, Qt::QueuedConnection);
     dataReady = held > 0;
     return held > 0;
 }
@@ -123,61 +139,105 @@ void Downloader::request(int run)
     if (stop || run != generation || reply)
         return;
     if (servers.isEmpty()) {
-        error = 580;
+        giveUp(NoServer, QString());
         return;
     }
     busy = true;
     const int count = counter;
     const int n = servers.size();
-    const int listIndex = count % n;
-    const QString host = hostFor(count, n);
-    const QString url = host + remotePath
-        + QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4").arg(offset).arg(count).arg(format).arg(PROTOCOL_VERSION);
+    auto x = std::make_shared<Exchange>();
+    x->run = run;
+    x->host = hostFor(count, n);
+    x->listIndex = count % n;
+    x->listSize = n;
+    x->sentAt = offset;
+    const QString url = x->host + remotePath
+        + QStringLiteral("?bytes=%1&r=%2&f=%3&v=%4").arg(x->sentAt).arg(count).arg(format).arg(PROTOCOL_VERSION);
     QNetworkRequest req{QUrl(url)};
     req.setTransferTimeout(qMin(TIMEOUT_STEP_MS * (count / (2 * n) + 1), TIMEOUT_MAX_MS));
     counter = count + 1;
     reply = manager->get(req);
     QNetworkReply *r = reply;
-    const qint64 sentAt = offset;
-    connect(r, &QNetworkReply::readyRead, this, [this, r] { onData(r); });
-    connect(r, &QNetworkReply::finished, this,
-            [this, r, host, listIndex, n, sentAt, run] { onFinished(r, host, listIndex, n, sentAt, run); });
+    connect(r, &QNetworkReply::readyRead, this, [this, r, x] { onData(r, *x); });
+    connect(r, &QNetworkReply::finished, this, [this, r, x] { onFinished(r, *x); });
 }
 
-void Downloader::onData(QNetworkReply *r)
+void Downloader::onData(QNetworkReply *r, Exchange &x)
 {
-    if (stop) {
+    if (stop || x.run != generation || x.filled) {
         r->abort();
         return;
     }
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r->error() != QNetworkReply::NoError || status > 299)
         return;
+    if (!x.checked) {
+        x.checked = true;
+        x.broken = !startsAtOffset(r, x.sentAt);
+    }
+    if (x.broken) {
+        r->abort();
+        return;
+    }
     setMessage(QString());
     const QByteArray data = r->readAll();
     if (data.isEmpty())
         return;
-    bool written;
-    {
-        QMutexLocker lock(&fileLock);
-        written = !stop && file->seek(offset) && file->write(data) == data.size();
-        if (written)
-            offset += data.size();
-    }
-    if (!written) {
-        if (!stop)
-            error = 13;
-        stop = true;
+    if (!write(data, x.run)) {
         r->abort();
         return;
     }
+    restarts = 0;
+    stalls = 0;
     dataReady = true;
     if (decoder)
         decoder->UpdateProgress();
+    if (offset >= size) {
+        // Whatever the server sends beyond the item's size is not the item's.
+        x.filled = true;
+        r->abort();
+    }
 }
 
-void Downloader::onFinished(QNetworkReply *r, const QString &host, int listIndex, int listSize,
-                            qint64 sentAt, int run)
+// Writes at the offset, clipped at the item's size, for the current run only.
+// False when nothing more of the reply is to be written: the run is over or
+// stopped, or the write failed (error 13).
+bool Downloader::write(QByteArray data, int run)
+{
+    QMutexLocker lock(&fileLock);
+    if (stop || run != generation)
+        return false;
+    data.truncate(int(qBound<qint64>(0, size - offset, data.size())));
+    if (!file->seek(offset) || file->write(data) != data.size()) {
+        stop = true;
+        error = WriteFailed;
+        return false;
+    }
+    offset += data.size();
+    return true;
+}
+
+// Where the reply says its body starts must be where the request asked: a
+// Content-Range start, or, without one, a body as long as the whole item sent
+// for a later offset (the server ignored the offset and sent it from byte 0).
+bool Downloader::startsAtOffset(QNetworkReply *r, qint64 sentAt) const
+{
+    const QByteArray range = r->rawHeader("Content-Range").trimmed();
+    if (!range.isEmpty()) {
+        if (!range.startsWith("bytes "))
+            return false;
+        bool ok = false;
+        const qint64 first = range.mid(6, range.indexOf('-') - 6).trimmed().toLongLong(&ok);
+        return ok && first == sentAt;
+    }
+    if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 206)
+        return false;   // a part that does not say which
+    bool ok = false;
+    const qint64 length = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    return !(ok && sentAt > 0 && length == size);
+}
+
+void Downloader::onFinished(QNetworkReply *r, const Exchange &x)
 {
     const QNetworkReply::NetworkError e = r->error();
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -185,57 +245,86 @@ void Downloader::onFinished(QNetworkReply *r, const QString &host, int listIndex
         reply = nullptr;
     // busy stays set while the decision may still touch the file, so that
     // Abort never returns (and the file is never closed) under our feet.
-    const Next next = decide(e, status, host, listIndex, listSize, sentAt, run);
+    const Next next = decide(e, status, x);
     busy = false;
     if (next == Next::None)
         return;
-    if (next == Next::AfterPause && !pause(listSize))
+    if (next == Next::AfterPause && !pause(x.listSize))
         return;
-    request(run);
+    request(x.run);
 }
 
-Downloader::Next Downloader::decide(QNetworkReply::NetworkError e, int status, const QString &host,
-                                    int listIndex, int listSize, qint64 sentAt, int run)
+Downloader::Next Downloader::decide(QNetworkReply::NetworkError e, int status, const Exchange &x)
 {
-    if (stop || run != generation)
+    if (stop || x.run != generation || x.filled)
         return Next::None;
+    if (x.broken)
+        return stalled(BadReplies, QCoreApplication::translate(
+                                       "QObject", "The server sends parts of this file that do not fit. Try again later."));
     if (e == QNetworkReply::NoError && status < 300) {
         // Clean end: the run is over when the file is complete; otherwise go on
         // from the new offset (after the pause when nothing came), so that
         // playback never stalls on a reply that ended early.
         if (offset >= size)
             return Next::None;
-        return offset == sentAt ? Next::AfterPause : Next::Now;
+        return offset == x.sentAt ? stalled(FileShort, QString()) : Next::Now;
     }
     if (status >= 300 && status <= 399) {
-        if (listIndex < servers.size())
-            servers.removeAt(listIndex);
+        if (x.listIndex < servers.size())
+            servers.removeAt(x.listIndex);
         return Next::Now;
     }
     if (status == 500)
-        return restartFromZero() ? Next::Now : Next::None;
+        return restartFromZero(x);
     if (status > 500) {
-        error = status;
+        giveUp(status, QString());
         return Next::None;
     }
-    if (pauseSteps(listSize) > PAUSE_MESSAGE_STEPS) {
+    if (pauseSteps(x.listSize) > PAUSE_MESSAGE_STEPS) {
         setMessage(QCoreApplication::translate("QObject", "Error %1 while downloading from %2")
                        .arg(int(e))
-                       .arg(host));
+                       .arg(x.host));
     }
     return Next::AfterPause;
 }
 
-bool Downloader::restartFromZero()
+// A reply that brought nothing at the offset: retried after the pause, until
+// STALLS_MAX of them in a row end the run with failure.
+Downloader::Next Downloader::stalled(int failure, const QString &text)
 {
-    QMutexLocker lock(&fileLock);
-    format = 3;
-    offset = 0;
-    if (!file->resize(0)) {
-        error = 13;
-        return false;
+    if (++stalls < STALLS_MAX)
+        return Next::AfterPause;
+    giveUp(failure, text);
+    return Next::None;
+}
+
+// 500: the server says its file changed; it is fetched again from byte 0
+// after the pause. The bytes held stay in the file and are overwritten as the
+// new ones arrive, so a passing server fault loses nothing.
+Downloader::Next Downloader::restartFromZero(const Exchange &x)
+{
+    if (++restarts > RESTARTS_MAX) {
+        giveUp(ServerFailing, QCoreApplication::translate(
+                                  "QObject", "The server failed to send this file (HTTP 500). Try again later."));
+        return Next::None;
     }
-    return true;
+    {
+        QMutexLocker lock(&fileLock);
+        if (x.run != generation)
+            return Next::None;
+        format = 3;
+        offset = 0;
+    }
+    stalls = 0;
+    return Next::AfterPause;
+}
+
+// The text goes with the failure to the error panel (empty: the panel's own
+// text for the code).
+void Downloader::giveUp(int failure, const QString &text)
+{
+    setMessage(text);
+    error = failure;
 }
 
 int Downloader::pauseSteps(int listSize) const
@@ -256,6 +345,11 @@ void Downloader::Abort()
 {
     QMutexLocker lock(&requestLock);
     stop = true;
+    {
+        // The run is over: nothing of it writes again, whenever its pause ends.
+        QMutexLocker fileLocker(&fileLock);
+        ++generation;
+    }
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QVector>
 #include <atomic>
+#include <memory>
 
 class Decoder;
 class QFile;
@@ -18,6 +19,15 @@ class Downloader : public QThread
 {
     Q_OBJECT
 public:
+    // Failure codes that end a run (besides 13, 14 and refused statuses above 500).
+    enum Failure {
+        WriteFailed = 13,      // a received chunk could not be written, or the file resized
+        ServerFailing = 500,   // the server answered 500 again after each restart from byte 0
+        NoServer = 580,        // every server answered with a redirect status
+        FileShort = 582,       // the server's file ends before the item's size
+        BadReplies = 15,       // the replies do not start at the offset asked for
+    };
+
     // file: the Decoder's media file, shared under fileLock.
     Downloader(Decoder *decoder, QFile *file);
 
@@ -49,13 +59,28 @@ public slots:
 private:
     enum class Next { None, Now, AfterPause };
 
+    // One request and what became of its reply (fetch thread only).
+    struct Exchange {
+        int run = 0;             // the fetch run that sent it
+        QString host;            // "http://dl<N>"
+        int listIndex = 0;       // index of its server in the list
+        int listSize = 1;        // size of the list when it was sent
+        qint64 sentAt = 0;       // the offset asked for
+        bool checked = false;    // the reply's head was looked at
+        bool broken = false;     // the body does not start at sentAt: not data
+        bool filled = false;     // the file reached its size: the reply was ended here
+    };
+    using ExchangePtr = std::shared_ptr<Exchange>;
+
     void request(int run);
-    void onData(QNetworkReply *reply);
-    void onFinished(QNetworkReply *reply, const QString &host, int listIndex, int listSize,
-                    qint64 sentAt, int run);
-    Next decide(QNetworkReply::NetworkError e, int status, const QString &host, int listIndex,
-                int listSize, qint64 sentAt, int run);
-    bool restartFromZero();
+    void onData(QNetworkReply *reply, Exchange &x);
+    void onFinished(QNetworkReply *reply, const Exchange &x);
+    Next decide(QNetworkReply::NetworkError e, int status, const Exchange &x);
+    Next stalled(int failure, const QString &text);
+    bool startsAtOffset(QNetworkReply *reply, qint64 sentAt) const;
+    bool write(QByteArray data, int run);
+    Next restartFromZero(const Exchange &x);
+    void giveUp(int failure, const QString &text);
     int pauseSteps(int listSize) const;
     bool pause(int listSize);
     void setMessage(const QString &text);
@@ -72,7 +97,11 @@ private:
     std::atomic<qint64> size{0};     // expected length of the complete file
     int format = 3;
     std::atomic<int> counter{0};
-    std::atomic<int> generation{0};  // fetch run; a request of an older run is dropped
+    // Fetch run, changed by Start and Abort under both locks: a request,
+    // write or restart of an older run changes nothing.
+    std::atomic<int> generation{0};
+    int restarts = 0;                // fetch thread: 500 answers since bytes last came
+    int stalls = 0;                  // fetch thread: replies in a row that brought nothing
     QVector<int> servers;            // written by Start before the run's first request, then fetch thread only
     QString pathPrefix;              // guarded by requestLock
     QString remotePath;              // guarded by requestLock

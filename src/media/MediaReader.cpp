@@ -6,10 +6,25 @@
 #include "shell/Config.h"
 
 #include <QMutexLocker>
+#include <QtEndian>
 
 namespace {
 // One MiB, the unit of the pcache setting.
 constexpr qint64 MIB = 1048576;
+// The containers the courses use: the MP4/MOV family, Matroska/WebM and MP3
+// (names as FFmpeg's demuxers call themselves). Playlists, manifests, concat
+// scripts and the like would make FFmpeg read other files or addresses.
+const char *const COURSE_FORMATS = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mp3";
+// No protocol at all: the demuxer reads only through our callbacks.
+const char *const NO_PROTOCOLS = "none";
+// An MP4's top-level boxes before its media data lie within this many bytes.
+constexpr qint64 HEAD_SCAN = 4096;
+
+// Any file or address a demuxer would open besides the media file itself.
+int refuseNestedOpen(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **)
+{
+    return AVERROR(EPERM);
+}
 } // namespace
 
 MediaReader::MediaReader(Decoder *decoder) : decoder(decoder) {}
@@ -33,6 +48,18 @@ AVIOContext *MediaReader::Create()
         throw EX(601);
     }
     return io;
+}
+
+void MediaReader::Attach(AVFormatContext *format)
+{
+    format->pb = Create();
+    format->io_open = refuseNestedOpen;
+    av_freep(&format->format_whitelist);
+    av_freep(&format->protocol_whitelist);
+    format->format_whitelist = av_strdup(COURSE_FORMATS);
+    format->protocol_whitelist = av_strdup(NO_PROTOCOLS);
+    if (!format->format_whitelist || !format->protocol_whitelist)
+        throw EX(600);
 }
 
 void MediaReader::Free()
@@ -133,6 +160,7 @@ qint64 MediaReader::readHeld(uint8_t *buf, int len)
 bool MediaReader::bufferAhead()
 {
     Downloader *fetch = decoder->downloader;
+    const bool opening = !decoder->opened;
     decoder->player->DrainWait();
     const qint64 base = fetch->Offset();
     const qint64 remaining = decoder->mediaSize - base;
@@ -147,16 +175,67 @@ bool MediaReader::bufferAhead()
         if (got >= target)
             break;
         if (fetch->ErrorCode() != 0)
-            throw EX(fetch->ErrorCode(), decoder->file.error());
-        emit decoder->Loading(double(got) / double(target), fetch->Message());
+            throw EX(fetch->ErrorCode(), decoder->file.error(), fetch->Message());
+        const double progress = opening ? openProgress(base + got, base + target) : double(got) / double(target);
+        emit decoder->Loading(progress, fetch->Message());
         QThread::msleep(POLL_MS);
     }
-    emit decoder->Loading(1.0, QString());
+    // While the media opens the pane stays until Started: the open may wait again.
+    if (!opening)
+        emit decoder->Loading(1.0, QString());
     return !decoder->seekPending;
+}
+
+// While the media opens, its waits show one progress that only grows: the
+// share of the bytes the open needs, from byte 0. An MP4 whose index follows
+// its media data needs the whole file; otherwise the open needs what its
+// waits so far asked for.
+double MediaReader::openProgress(qint64 held, qint64 waitEnd)
+{
+    const qint64 end = indexAfterMedia(held) == 1 ? decoder->mediaSize : waitEnd;
+    openNeed = qMax(openNeed, end);
+    if (openNeed > 0)
+        openShown = qMax(openShown, double(held) / double(openNeed));
+    return openShown;
+}
+
+// 1 when the file is an MP4 whose media data come before its index (so the
+// demuxer reads the file's end before anything plays), 0 when not, -1 while
+// too few bytes are held to tell.
+int MediaReader::indexAfterMedia(qint64 held)
+{
+    if (mp4Layout >= 0)
+        return mp4Layout;
+    QByteArray head;
+    {
+        QMutexLocker lock(&decoder->downloader->fileLock);
+        QFile &file = decoder->file;
+        if (file.seek(0))
+            head = file.read(qMin(held, HEAD_SCAN));
+    }
+    const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
+    qint64 pos = 0;
+    while (pos + 16 <= head.size()) {
+        const QByteArray type = head.mid(int(pos) + 4, 4);
+        quint64 boxSize = qFromBigEndian<quint32>(bytes + pos);
+        if (boxSize == 1)
+            boxSize = qFromBigEndian<quint64>(bytes + pos + 8);
+        if ((pos == 0 && type != "ftyp") || type == "moov" || boxSize < 8)
+            return mp4Layout = 0;
+        if (type == "mdat")
+            return mp4Layout = 1;
+        pos += qint64(qMin<quint64>(boxSize, quint64(HEAD_SCAN)));
+    }
+    if (head.size() >= HEAD_SCAN || held >= decoder->mediaSize)
+        mp4Layout = 0;
+    return mp4Layout;
 }
 
 void MediaReader::Reset()
 {
+    openNeed = 0;
+    openShown = 0;
+    mp4Layout = -1;
     QMutexLocker lock(&progressLock);
     index.clear();
     indexCursor = 0;

@@ -31,6 +31,10 @@ public:
 
     // Decoder thread: a fresh I/O context reading from byte 0 (EX 601).
     AVIOContext *Create();
+    // Decoder thread: gives the demuxer a fresh I/O context (EX 601) and keeps
+    // it to the containers the courses use, reading nothing but that context:
+    // no other format, no protocol, no nested open (EX 600 when out of memory).
+    void Attach(AVFormatContext *format);
     // Decoder thread: frees the I/O buffer and context.
     void Free();
     // Decoder thread: forget the pending end-of-file or error of an interrupted read.
@@ -65,6 +69,8 @@ private:
     qint64 readHeld(uint8_t *buf, int len);
     int64_t seek(int64_t offset, int whence);
     bool bufferAhead();
+    double openProgress(qint64 held, qint64 waitEnd);
+    int indexAfterMedia(qint64 held);
     int secondsAt(qint64 held, qint64 size);
 
     Decoder *decoder;
@@ -72,6 +78,10 @@ private:
     std::optional<EX> pending;   // Decoder thread: raised inside a callback
     std::atomic<bool> interrupted{false};
     std::atomic<qint64> readPosition{0};
+    // Decoder thread, per open: the loading progress shown while the media opens.
+    qint64 openNeed = 0;      // bytes the open is known to need, from byte 0
+    double openShown = 0;     // largest progress shown so far
+    int mp4Layout = -1;       // indexAfterMedia's answer once known, -1 before
 
     QMutex progressLock;   // makes the two threads' progress updates exclusive
     QVector<Entry> index;  // guarded by progressLock

@@ -227,6 +227,65 @@ private slots:
         QCOMPARE(r.header("content-length").toInt(), kFileSize - int(offset));
     }
 
+    // Broken CDN replies: a body from another byte than the one asked for,
+    // the whole file as a plain 200, filler after the file.
+    void faultsMoveOrPadTheBody_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("range");
+        const QByteArray filler(500, 'x');
+        QTest::newRow("from an earlier byte") << "host=dl5.*;from=100" << kPath << 206 << file.mid(100)
+                                              << QByteArray("bytes 100-299999/300000");
+        QTest::newRow("from a later byte") << "host=dl5.*;from=2000" << kPath << 206 << file.mid(2000)
+                                           << QByteArray("bytes 2000-299999/300000");
+        QTest::newRow("whole file") << "host=dl5.*;whole" << kPath << 200 << file << QByteArray();
+        QTest::newRow("filler") << "host=dl5.*;extra=500" << kPath << 200 << file.mid(1000) + filler
+                                << QByteArray();
+        QTest::newRow("filler after a file on disk") << "host=dl5.*;extra=500" << "/a/b/disk.lumo" << 200
+                                                     << file.mid(1000) + filler << QByteArray();
+    }
+    void faultsMoveOrPadTheBody()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, range);
+        QVERIFY(server.addFault(rule));
+        DevClient client;
+        const DevClient::Result r = client.get(server.cdnUrl(5, path + "?bytes=1000"));
+        QCOMPARE(r.error, QNetworkReply::NoError);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.body.size(), body.size());
+        QVERIFY(r.body == body);
+        QCOMPARE(r.header("content-range"), range);
+        QCOMPARE(r.header("content-length").toInt(), body.size());
+    }
+
+    // Filler without end: no length, and bytes keep coming after the file.
+    void faultSendsFillerWithoutEnd()
+    {
+        QVERIFY(server.addFault("host=dl5.*;extra=-1"));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(socket.waitForConnected(DevClient::kWaitMs));
+        socket.write("GET " + kPath.toLatin1() + "?bytes=1000 HTTP/1.1\r\nHost: dl5.localhost\r\n\r\n");
+        QByteArray got;
+        const int wanted = kFileSize + 200000;   // well past the head and the file
+        while (got.size() < wanted && socket.waitForReadyRead(DevClient::kWaitMs))
+            got += socket.readAll();
+        QVERIFY2(got.size() >= wanted, qPrintable(QString::number(got.size())));
+        const int headEnd = got.indexOf("\r\n\r\n") + 4;
+        const QByteArray head = got.left(headEnd).toLower();
+        QVERIFY(!head.contains("content-length"));
+        QVERIFY(head.contains("connection: close"));
+        QVERIFY(got.mid(headEnd, kFileSize - 1000) == file.mid(1000));
+        QCOMPARE(got.mid(headEnd + kFileSize - 1000, 100000), QByteArray(100000, 'x'));
+    }
+
     void faultThrottlesTheBody()
     {
         QVERIFY(server.addFault("host=dl8.*;rate=100000"));   // 5000 bytes per 50 ms slice
@@ -276,6 +335,7 @@ private slots:
         QTest::newRow("unknown key") << "host=dl1.*;colour=red";
         QTest::newRow("bad number") << "status=abc";
         QTest::newRow("not a status") << "status=42";
+        QTest::newRow("start not a number") << "from=first";
     }
     void badFaultSpecsAreRefused()
     {

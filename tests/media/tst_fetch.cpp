@@ -1,7 +1,8 @@
 // The streaming fetch against the local CDN: the request address and query,
 // the host order, the answers that drop servers, restart or end the fetch,
 // the retry pause and its message, the clean early end, the complete file,
-// 64-bit offsets, and byte-exact files after injected faults.
+// 64-bit offsets, byte-exact files after injected faults, replies that do not
+// fit the request, and a run that never outlives its item.
 
 #include "media/Downloader.h"
 #include "media/EX.h"
@@ -48,10 +49,10 @@ class TestFetch : public QObject
     Downloader *fetch = nullptr;
 
     // Opens the media file with the given bytes already held.
-    void hold(const QByteArray &bytes)
+    void hold(const QByteArray &bytes, const QString &name = NAME)
     {
         file.close();
-        file.setFileName(dir.filePath(NAME + ".lumo"));
+        file.setFileName(dir.filePath(name + ".lumo"));
         QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
@@ -82,6 +83,13 @@ class TestFetch : public QObject
             QTest::qWait(20);
         }
         return false;
+    }
+
+    // Returns once the fetch thread has handled everything queued before,
+    // a retry pause under way included.
+    void fetchThreadIdle()
+    {
+        QMetaObject::invokeMethod(fetch, [] {}, Qt::BlockingQueuedConnection);
     }
 
 private slots:
@@ -309,6 +317,113 @@ private slots:
         QCOMPARE(fetch->Offset(), qint64(FILE_SIZE));
         QVERIFY(fileBytes() == served);
         QVERIFY(cdnRequests().size() >= 4);
+    }
+
+    // Item A waits in its retry pause when the user opens item B, whose file
+    // is complete: A's run never wakes to write A's bytes into B's file.
+    void itemSwitchDuringRetryPause()
+    {
+        fault("host=dl*;status=404");
+        hold(served.left(1000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cdnRequests().size() >= 3, FETCH_TIMEOUT_MS);
+        fetch->Abort();
+        server.clearFaults();   // A's bytes would now come
+        const QByteArray other = pattern(3000).toBase64().left(3000);
+        hold(other, "other");
+        server.clearRequests();
+        QVERIFY(fetch->Start("other", other.size(), 1));
+        fetchThreadIdle();
+        QCOMPARE(fetch->RequestCount(), 0);
+        QTest::qWait(200);   // a reply on the wire would land meanwhile
+        QVERIFY(cdnRequests().isEmpty());
+        QCOMPARE(fileBytes(), other);
+    }
+
+    // Replies that do not start at the offset asked for are not data: a
+    // passing one is retried, lasting ones end the run with the file intact.
+    void repliesElsewhereAreNotData_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("206 from byte 0, once") << "host=dl*;from=0;times=1" << 0;
+        QTest::newRow("206 from a later byte, once") << "host=dl*;from=3000;times=1" << 0;
+        QTest::newRow("whole file as 200, once") << "host=dl*;whole;times=1" << 0;
+        QTest::newRow("206 from byte 0, always") << "host=dl*;from=0" << int(Downloader::BadReplies);
+        QTest::newRow("whole file as 200, always") << "host=dl*;whole" << int(Downloader::BadReplies);
+    }
+    void repliesElsewhereAreNotData()
+    {
+        QFETCH(QString, rule);
+        QFETCH(int, failure);
+        fault(rule);
+        hold(served.left(1000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), failure);
+        QCOMPARE(fileBytes(), failure ? served.left(1000) : served);
+        if (failure) {
+            QVERIFY(!fetch->Message().isEmpty());
+            QVERIFY2(cdnRequests().size() < 10, qPrintable(QString::number(cdnRequests().size())));
+        }
+    }
+
+    // Bytes beyond the item's size are never written, whether the reply
+    // announces them or sends them without end.
+    void oversizeRepliesStopAtTheSize_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::newRow("announced filler") << "host=dl*;extra=100000";
+        QTest::newRow("filler without end") << "host=dl*;extra=-1";
+    }
+    void oversizeRepliesStopAtTheSize()
+    {
+        QFETCH(QString, rule);
+        fault(rule);
+        hold(served.left(1000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 0);
+        fetchThreadIdle();
+        QCOMPARE(fileBytes().size(), served.size());
+        QVERIFY(fileBytes() == served);
+        QCOMPARE(cdnRequests().size(), 1);
+    }
+
+    // A server that answers 500 forever: restarts wait for the growing pause,
+    // a few in a row end the run with 500, and the bytes held stay.
+    void status500ForeverEndsTheRunAndKeepsTheFile()
+    {
+        fault("host=dl*;status=500");
+        hold(served.left(5000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        QVERIFY(finished(FILE_SIZE));
+        QCOMPARE(fetch->ErrorCode(), 500);
+        QVERIFY(!fetch->Message().isEmpty());
+        QTest::qWait(200);
+        const QList<DevRequest> requests = cdnRequests();
+        QVERIFY2(requests.size() >= 3 && requests.size() < 10, qPrintable(QString::number(requests.size())));
+        for (int i = 1; i < requests.size(); ++i)
+            QVERIFY(requests[i].receivedMs - requests[i - 1].receivedMs >= 90);
+        QCOMPARE(requests.last().query.queryItemValue("bytes"), QString("0"));
+        QCOMPARE(fileBytes(), served.left(5000));
+    }
+
+    // The course says the file is larger than the one the server holds: after
+    // a few empty replies at the same offset the run ends with 582.
+    void servedFileShorterThanTheSize()
+    {
+        server.state().putCdnFile(cdnPath(), served.left(FILE_SIZE / 2));
+        hold(served.left(1000));
+        fetch->Start(NAME, FILE_SIZE, 1);
+        const bool done = finished(FILE_SIZE);
+        server.state().putCdnFile(cdnPath(), served);
+        QVERIFY(done);
+        QCOMPARE(fetch->ErrorCode(), int(Downloader::FileShort));
+        QCOMPARE(fileBytes(), served.left(FILE_SIZE / 2));
+        const QList<DevRequest> requests = cdnRequests();
+        QVERIFY2(requests.size() < 10, qPrintable(QString::number(requests.size())));
+        QCOMPARE(requests.last().query.queryItemValue("bytes"), QString::number(FILE_SIZE / 2));
     }
 };
 

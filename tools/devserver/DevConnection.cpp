@@ -17,11 +17,13 @@ constexpr qint64 kHighWater = 1024 * 1024;      // keep at most about this much 
 constexpr int kMaxHead = 64 * 1024;             // a request head larger than this is refused
 constexpr qint64 kMaxBody = 64 * 1024 * 1024;   // the service takes no body larger than this
 constexpr char kTlsHandshake = 0x16;            // first byte of a TLS ClientHello record
+constexpr char kFiller = 'x';                   // the bytes of an oversize body beyond the file
 
 QByteArray reason(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 206: return "Partial Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 400: return "Bad Request";
@@ -176,11 +178,31 @@ void DevConnection::finishRequest()
     }
     const DevResponse response = faulted && fault.status
         ? DevResponse::make(fault.status, {})
-        : DevRouter::route(request, *state);
+        : route();
     if (fault.delayMs > 0)
         QTimer::singleShot(fault.delayMs, this, [this, response] { reply(response); });
     else
         reply(response);
+}
+
+// The routed reply, or, for a CDN file under a fault that moves its start,
+// the file from another byte than the one asked for.
+DevResponse DevConnection::route() const
+{
+    if ((!fault.whole && fault.from < 0) || request.cdnHost() < 0)
+        return DevRouter::route(request, *state);
+    DevRequest moved = request;
+    const qint64 start = fault.whole ? 0 : fault.from;
+    moved.query.removeAllQueryItems(QStringLiteral("bytes"));
+    moved.query.addQueryItem(QStringLiteral("bytes"), QString::number(start));
+    DevResponse r = DevRouter::route(moved, *state);
+    if (r.status == 200 && !fault.whole) {
+        const qint64 total = start + r.bodySize();
+        r.status = 206;
+        r.headers.append({"Content-Range", "bytes " + QByteArray::number(start) + '-'
+                                               + QByteArray::number(total - 1) + '/' + QByteArray::number(total)});
+    }
+    return r;
 }
 
 void DevConnection::reply(const DevResponse &response)
@@ -188,9 +210,14 @@ void DevConnection::reply(const DevResponse &response)
     if (phase == Phase::Closed)
         return;
     phase = Phase::Replying;
-    writeHead(response);
+    bodyEnd = response.bodySize();
+    const bool endless = fault.extra < 0;
+    if (endless)
+        keepAlive = false;   // the body ends when the connection does
+    const qint64 length = bodyEnd + qMax<qint64>(0, fault.extra);
+    writeHead(response, endless ? -1 : length);
     body = response.file.isEmpty() ? response.body : QByteArray();
-    remaining = request.method == "HEAD" ? 0 : response.bodySize();
+    remaining = request.method == "HEAD" ? 0 : endless ? std::numeric_limits<qint64>::max() : length;
     written = 0;
     source.close();
     if (!response.file.isEmpty() && remaining > 0) {
@@ -205,13 +232,14 @@ void DevConnection::reply(const DevResponse &response)
     pump();
 }
 
-void DevConnection::writeHead(const DevResponse &response)
+void DevConnection::writeHead(const DevResponse &response, qint64 length)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reason(response.status) + "\r\n";
     for (const auto &h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.bodySize()) + "\r\n";
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
 }
@@ -249,6 +277,9 @@ void DevConnection::pump()
 
 QByteArray DevConnection::nextChunk(qint64 n)
 {
+    if (written >= bodyEnd)
+        return QByteArray(int(n), kFiller);
+    n = qMin(n, bodyEnd - written);
     if (source.isOpen())
         return source.read(n);
     return body.mid(int(written), int(n));

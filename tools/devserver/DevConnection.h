@@ -36,8 +36,10 @@ private:
     void parse();
     bool parseHead(int headEnd);
     void finishRequest();
+    DevResponse route() const;
     void reply(const DevResponse &response);
-    void writeHead(const DevResponse &response);
+    // length: the Content-Length to send; -1: none (the body ends with the connection).
+    void writeHead(const DevResponse &response, qint64 length);
     void pump();
     QByteArray nextChunk(qint64 n);
     void endReply();
@@ -58,5 +60,6 @@ private:
     QByteArray body;                // in-memory body of the current reply
     QFile source;                   // or the file it is read from
     qint64 remaining = 0;           // body bytes still to write
+    qint64 bodyEnd = 0;             // bytes of the reply's own body; filler after them
     qint64 written = 0;             // body bytes written for the current reply
 };

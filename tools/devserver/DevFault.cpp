@@ -48,6 +48,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
             f.method = value.toUpper().toLatin1();
         else if (key == QLatin1String("refuse"))
             f.refuse = value.isEmpty() || value != QLatin1String("0");
+        else if (key == QLatin1String("whole"))
+            f.whole = value.isEmpty() || value != QLatin1String("0");
         else if ((ok = toNumber(value, &n))) {
             if (key == QLatin1String("skip"))
                 f.skip = int(n);
@@ -61,6 +63,10 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
                 f.rate = n;
             else if (key == QLatin1String("delay"))
                 f.delayMs = int(n);
+            else if (key == QLatin1String("from"))
+                f.from = n;
+            else if (key == QLatin1String("extra"))
+                f.extra = n;
             else {
                 *error = QStringLiteral("unknown fault key \"%1\"").arg(key);
                 return false;

@@ -22,10 +22,15 @@ struct DevFault
     qint64 rate = 0;            // body bytes per second; 0: as fast as possible
     int delayMs = 0;            // wait before the reply starts
     bool refuse = false;        // close the connection at once, without any reply
+    // Broken CDN replies (file bodies only):
+    qint64 from = -1;           // body from this byte whatever was asked, as a 206 saying so; -1: as asked
+    bool whole = false;         // the whole file from byte 0 as a plain 200, whatever was asked
+    qint64 extra = 0;           // this many filler bytes after the body; -1: filler without end (no length)
 
     // Parses "host=dl3.*;path=*.lumo;status=302;times=1" (';' or ',' between
     // fields; keys host, path, method, skip, times, status, cut, rate, delay,
-    // refuse). Returns false and sets error for an unknown key or a bad number.
+    // refuse, from, whole, extra). Returns false and sets error for an unknown
+    // key or a bad number.
     static bool parse(const QString &text, DevFault *fault, QString *error);
 
     // "*" any run of characters ("/" included), "?" one; case-insensitive.

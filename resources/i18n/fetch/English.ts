@@ -7,5 +7,13 @@
         <source>Error %1 while downloading from %2</source>
         <translation>Error %1 while downloading from %2</translation>
     </message>
+    <message>
+        <source>The server failed to send this file (HTTP 500). Try again later.</source>
+        <translation>The server failed to send this file (HTTP 500). Try again later.</translation>
+    </message>
+    <message>
+        <source>The server sends parts of this file that do not fit. Try again later.</source>
+        <translation>The server sends parts of this file that do not fit. Try again later.</translation>
+    </message>
 </context>
 </TS>

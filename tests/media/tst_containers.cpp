@@ -1,0 +1,124 @@
+// What FFmpeg may open as a course's media file: a DASH manifest served as
+// one opens with an error, makes no request and opens no other file, whatever
+// address or path it names. (FFmpeg 5.1 does not take an HLS playlist or a
+// concat script for one by their bytes alone.)
+
+#include "media/Decoder.h"
+#include "media/Overlay.h"
+#include "shell/Hosts.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+
+#include "DevServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+const QString LID = "0123456789abcdef01234567";
+const QString SEG = "0123456789abcdef0123456789abcdef";
+const QString CID = "76543210fedcba9876543210";
+constexpr int OPEN_TIMEOUT_MS = 10000;
+
+// A DASH manifest whose one representation is a whole file at an address.
+const QByteArray DASH = R"(<?xml version="1.0" encoding="UTF-8"?>
+<MPD xmlns="urn:mpeg:dash:schema:mpd:2011" type="static" mediaPresentationDuration="PT2S"
+     minBufferTime="PT1S" profiles="urn:mpeg:dash:profile:isoff-on-demand:2011">
+ <Period>
+  <AdaptationSet mimeType="video/mp4" contentType="video">
+   <Representation id="v" bandwidth="100000" codecs="avc1.640015" width="160" height="120">
+    <BaseURL>@TARGET@</BaseURL>
+   </Representation>
+  </AdaptationSet>
+ </Period>
+</MPD>
+)";
+} // namespace
+
+class TestContainers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    DevServer server;
+    Decoder *decoder = nullptr;
+    int idCounter = 0;
+
+    // A complete media file of these bytes in the course folder.
+    MediaItem place(const QByteArray &bytes)
+    {
+        MediaItem item;
+        item.id = QByteArray::number(++idCounter).rightJustified(12, '\0');
+        item.size[0] = bytes.size();
+        item.cdn[0] = 1;
+        QFile f(dir.filePath(item.id.toHex() + ".lumo"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        QVERIFY(dir.isValid());
+        QString error;
+        QVERIFY2(server.start(0, &error), qPrintable(error));
+        Hosts::set("localhost", server.hostPort(), "localhost");
+        decoder = new Decoder;
+        QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
+                                  Overlay::Default()),
+                 0);
+        decoder->SetSize(QSize(160, 120));
+        connect(decoder, &Decoder::Paint, this, [](AVFrame *frame) { av_frame_free(&frame); });
+    }
+
+    void cleanupTestCase()
+    {
+        decoder->Stop(true);
+        delete decoder;
+    }
+
+    void cleanup()
+    {
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCoreApplication::processEvents();
+    }
+
+    // target: "http" for an address of the local service, "file" for the
+    // path of a playable media file outside the course folder.
+    void referencesReachNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("dash manifest, address") << DASH << "http";
+        QTest::newRow("dash manifest, local file") << DASH << "file";
+    }
+    void referencesReachNothing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, target);
+        const QString playable = MediaFixtures::path(MediaFixtures::Mp4);
+        if (playable.isEmpty())
+            QSKIP("no ffmpeg");
+        QFile source(playable);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        server.state().putCdnFile("/outside/v.mp4", source.readAll());
+        server.clearRequests();
+        const QByteArray address = target == "http"
+            ? server.cdnUrl(7, "/outside/v.mp4").toEncoded()
+            : QFile::encodeName(playable);
+        QSignalSpy started(decoder, &Decoder::Started);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(place(text.replace("@TARGET@", address)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty() || !started.isEmpty(), OPEN_TIMEOUT_MS);
+        QVERIFY2(server.requests().isEmpty(), qPrintable(server.requests().value(0).path));
+        QVERIFY(started.isEmpty());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors[0][0].toInt(), 602);
+    }
+};
+
+KV_TEST_MAIN(TestContainers)
+#include "tst_containers.moc"

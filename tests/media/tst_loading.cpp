@@ -1,0 +1,139 @@
+// The loading progress while a streamed media opens: one figure that only
+// grows until the media starts, whether the container's index comes first or
+// after the media data (where the open reads the file's end first).
+
+#include "media/Decoder.h"
+#include "media/Overlay.h"
+#include "shell/Config.h"
+#include "shell/Hosts.h"
+#include "support/MediaFixtures.h"
+#include "support/TestEnv.h"
+
+#include "DevServer.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QTemporaryDir>
+
+namespace {
+const QString LID = "0123456789abcdef01234567";
+const QString SEG = "0123456789abcdef0123456789abcdef";
+const QString CID = "76543210fedcba9876543210";
+constexpr int OPEN_TIMEOUT_MS = 20000;
+// Long enough for a file of about 1.7 MB: more than the one MiB the reader
+// waits for before the open reads on.
+constexpr int SECONDS = 16;
+// The CDN's pace: about a second for the file, so that the open waits visibly.
+constexpr int BYTES_PER_SECOND = 2000000;
+} // namespace
+
+class TestLoading : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    DevServer server;
+    Decoder *decoder = nullptr;
+    int idCounter = 0;
+
+    QString cdnPath(const QByteArray &id) const
+    {
+        return "/" + LID + "/" + SEG + "/" + CID + "/" + id.toHex() + ".lumo";
+    }
+
+    // An item whose whole file is on the CDN and nothing of it in the folder.
+    MediaItem place(const QByteArray &bytes)
+    {
+        MediaItem item;
+        item.id = QByteArray::number(++idCounter).rightJustified(12, '\0');
+        item.size[0] = bytes.size();
+        item.cdn[0] = 1;
+        server.state().putCdnFile(cdnPath(item.id), bytes);
+        QFile::remove(dir.filePath(item.id.toHex() + ".lumo"));
+        return item;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(TestEnv::openDatabase());
+        QVERIFY(dir.isValid());
+        QString error;
+        QVERIFY2(server.start(0, &error), qPrintable(error));
+        Hosts::set("localhost", server.hostPort(), "localhost");
+        decoder = new Decoder;
+        QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
+                                  Overlay::Default()),
+                 0);
+        decoder->SetSize(QSize(160, 120));
+        connect(decoder, &Decoder::Paint, this, [](AVFrame *frame) { av_frame_free(&frame); });
+        CONFIG->pcache = 1;
+    }
+
+    void cleanupTestCase()
+    {
+        decoder->Stop(true);
+        delete decoder;
+    }
+
+    void cleanup()
+    {
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCoreApplication::processEvents();
+    }
+
+    void progressOnlyGrows_data()
+    {
+        // climbs: the open waits for most of the file, so the figure runs far
+        QTest::addColumn<bool>("indexFirst");
+        QTest::addColumn<bool>("climbs");
+        QTest::newRow("index first") << true << false;
+        QTest::newRow("index after the media data") << false << true;
+    }
+    void progressOnlyGrows()
+    {
+        QFETCH(bool, indexFirst);
+        QFETCH(bool, climbs);
+        const QString lecture = MediaFixtures::path(MediaFixtures::Lecture, SECONDS);
+        if (lecture.isEmpty())
+            QSKIP("no ffmpeg");
+        QString path = lecture;
+        if (!indexFirst) {
+            path = dir.filePath("index-last.mp4");
+            QVERIFY(MediaFixtures::ffmpeg({"-i", lecture, "-c", "copy", "-map", "0", path}));
+        }
+        QFile source(path);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        server.addFault(QString("host=dl*;rate=%1").arg(BYTES_PER_SECOND));
+        // The progress shown while the media opens, recorded on the Decoder thread.
+        QMutex lock;
+        QList<double> opening;
+        QMetaObject::Connection c = connect(
+            decoder, &Decoder::Loading, this,
+            [this, &lock, &opening](double p, const QString &) {
+                QMutexLocker locker(&lock);
+                if (!decoder->Opened())
+                    opening << p;
+            },
+            Qt::DirectConnection);
+        QSignalSpy started(decoder, &Decoder::Started);
+        decoder->Open(place(source.readAll()));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        disconnect(c);
+        server.clearFaults();
+        QMutexLocker locker(&lock);
+        QString trace;
+        for (double p : opening)
+            trace += QString::number(p, 'f', 2) + ' ';
+        for (int i = 1; i < opening.size(); ++i)
+            QVERIFY2(opening[i] >= opening[i - 1], qPrintable(trace));
+        if (climbs) {
+            QVERIFY2(opening.size() > 3, qPrintable(trace));
+            QVERIFY2(opening.last() > 0.5, qPrintable(trace));
+        }
+    }
+};
+
+KV_TEST_MAIN(TestLoading)
+#include "tst_loading.moc"
