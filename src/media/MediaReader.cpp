@@ -135,9 +135,8 @@ int MediaReader::read(uint8_t *buf, int len)
             readPosition += n;
             return int(n);
         }
-        // Nothing at the read position although the file is not complete: the
-        // fetch started the file over (HTTP 500). Wait for the bytes again
-        // instead of reporting the end of the media.
+        // Nothing at the read position although the file is not complete:
+        // wait for the bytes instead of reporting the end of the media.
         if (fetch->Offset() >= decoder->mediaSize)
             return AVERROR_EOF;
     }
