@@ -216,8 +216,8 @@ private slots:
     // "data" that links elsewhere nothing is fetched or written.
     void imagesNotWrittenThroughLinkedData()
     {
-        for (const QString &name : {"head.png", "i1.png"})
-            f.server.state().putImage(name, name.toUtf8());
+        for (const char *name : {"head.png", "i1.png"})
+            f.server.state().putImage(name, QByteArray(name));
         f.server.state().setCourseData(ServiceFixture::CID_A, document(), 3);
         const QString folder = ServiceFixture::folder(ServiceFixture::CID_A);
         const QString outside = TestEnv::root() + "/elsewhere";

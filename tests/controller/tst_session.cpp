@@ -412,14 +412,15 @@ private slots:
         precious.write("precious");
         precious.close();
         const QString link = folder.filePath(QString(MEDIA) + ".lumo");
+        QFile::remove(link);   // an earlier opening may have started the file
         QVERIFY(QFile::link(target, link));
         win->openItem(media.get());
-        const int opens = engine()->PendingOpens();
+        const bool handedToEngine = win->currentMedia == media.get();
         MError *error = win->playerArea()->Error();
         const bool shown = error->isVisible();
         const QString message = error->Message()->text();
         QFile::remove(link);
-        QCOMPARE(opens, 0);
+        QVERIFY(!handedToEngine);
         QVERIFY(shown);
         QCOMPARE(message, QCoreApplication::translate("MError", "File Open %1.").arg(ELOOP));
         QVERIFY(precious.open(QIODevice::ReadOnly));

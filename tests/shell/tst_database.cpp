@@ -304,7 +304,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase("rows");
         QVERIFY(Database::open());
-        QCOMPARE(count("SELECT count(*) FROM packages"), imported ? 1 : 0);
+        QCOMPARE(count("SELECT count(*) FROM packages"), lid.size() == 12 ? 1 : 0);
         QSqlQuery q("SELECT path FROM courses");
         QCOMPARE(q.next(), imported);
         if (!imported)
@@ -333,7 +333,9 @@ private slots:
     void olderFileFailingMidwayImportsNothing()
     {
         const QString rows = "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 2000) ";
-        runOnOlder({"PRAGMA page_size = 4096", OLDER_PACKAGES, OLDER_COURSES,
+        // No key index: the table's pages are the last ones of the file.
+        runOnOlder({"PRAGMA page_size = 4096", OLDER_PACKAGES,
+                    "CREATE TABLE courses (lid BLOB, cid BLOB, data BLOB, info TEXT, path TEXT)",
                     "INSERT INTO packages (lid) VALUES (randomblob(12))",
                     rows + "INSERT INTO courses (lid, cid, info, path) "
                            "SELECT randomblob(12), randomblob(12), printf('{\"n\":%d}', n), '/p/' FROM r"});
