@@ -6,16 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
 
 namespace {
-bool isItemId(const QString &text)
-{
-    static const QRegularExpression re("^[0-9a-fA-F]{24}$");
-    return re.match(text).hasMatch();
-}
+// Item identifiers are 12 bytes; media files are named by their lowercase hex.
+constexpr int ID_BYTES = 12;
 
 // Two stored paths name the same folder: equal once cleaned, or the same
 // folder on disk once links are followed.
@@ -32,11 +28,13 @@ QSet<QString> CourseFiles::ownNames(const QJsonObject &info, const QJsonArray &d
 {
     QSet<QString> names;
     for (const QJsonValue &v : data) {
-        const QString id = CourseDoc::string(v.toObject(), "_id");
-        if (!isItemId(id))
+        // The same bytes the player names the item's files by.
+        const QByteArray id = CourseDoc::id(CourseDoc::string(v.toObject(), "_id"));
+        if (id.size() != ID_BYTES)
             continue;
-        names.insert(id.toLower() + ".lumo");
-        names.insert(id.toLower() + "L.lumo");
+        const QString hex = QString::fromLatin1(id.toHex());
+        names.insert(hex + ".lumo");
+        names.insert(hex + "L.lumo");
     }
     for (const QString &image : CourseDoc::imageNames(data))
         names.insert("data/" + image);

@@ -15,7 +15,7 @@ class CourseFiles
 {
 public:
     // File names relative to the course folder: "<id>.lumo", "<id>L.lumo" for
-    // every 24-digit "_id" of the content list, "data/<name>" for every plain
+    // every 12-byte "_id" of the content list (as the player names them), "data/<name>" for every plain
     // image name of the list and the header.
     static QSet<QString> ownNames(const QJsonObject &info, const QJsonArray &data);
 
