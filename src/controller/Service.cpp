@@ -2,6 +2,7 @@
 
 #include "shell/Database.h"
 #include "shell/Hosts.h"
+#include "shell/SafePath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -106,6 +107,10 @@ void Service::openCourse(const QByteArray &lid, const QByteArray &cid)
         return;   // the database dialog is up; the opening stays blocked
     if (row.path.isEmpty()) {
         finishOpening(CODE_NO_COURSE, 0, tr("Course Missing."));
+        return;
+    }
+    if (!SafePath::isCourseFolder(row.path)) {
+        finishOpening(CODE_NO_COURSE, 0, tr("Course Folder."));
         return;
     }
     QNetworkReply *reply = post(body(Refresh, {lid, cid, bigEndian64(row.sync)}));
@@ -317,8 +322,8 @@ void Service::fetchImage(const QString &name, std::function<void()> done)
             done();
         return;
     }
-    const QString target = m_folder.filePath("data/" + name);
-    if (QFileInfo::exists(target)) {
+    const QString target = SafePath::resolve(m_folder.path(), "data/" + name);
+    if (target.isEmpty() || QFileInfo::exists(target)) {
         if (done)
             done();
         return;
@@ -338,7 +343,8 @@ void Service::saveImage(QNetworkReply *reply, const QString &target)
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Only a real image is stored: a redirect page would hide the image for good.
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300) {
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        && SafePath::isInside(m_folder.path(), target)) {
         QSaveFile file(target);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(reply->readAll());

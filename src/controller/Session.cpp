@@ -13,6 +13,7 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
+#include "shell/SafePath.h"
 #include "shell/WDialog.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -30,6 +32,9 @@ constexpr int WATCH_UNIT = 5;
 constexpr int MIN_STRETCH = 5;
 // The error panel's code for an item behind a prerequisite exam not passed.
 constexpr int ERROR_GATE = 5;
+// The error panel's code for a media file that cannot be opened; its number
+// is the system's error, here "too many levels of symbolic links".
+constexpr int ERROR_FILE_OPEN = 11;
 // Rate steps above this one play faster than 1.0x and earn the load warning.
 constexpr int NORMAL_RATE_STEP = 5;
 // Playing's seconds below zero: an open has started, the end was played.
@@ -97,6 +102,12 @@ void Session::openItem(WContent *row)
 void Session::openByKind(WContent *row)
 {
     if (auto *media = qobject_cast<WMedia *>(row)) {
+        // The engine opens and writes this file: it must stay inside the course
+        // folder (a link there could point anywhere).
+        if (!SafePath::isInside(media->folder.path(), media->folder.filePath(media->fileName()))) {
+            win->main->ShowError(ERROR_FILE_OPEN, ELOOP, QString());
+            return;
+        }
         if (downloads.setPaused)
             downloads.setPaused(true, media->id);
         win->currentMedia = media;

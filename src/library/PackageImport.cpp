@@ -1,5 +1,6 @@
 #include "library/PackageImport.h"
 
+#include "shell/SafePath.h"
 #include "shell/WDialog.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +61,10 @@ QString parse(const QByteArray &text, Package &package)
     package.info = o.value("info").toObject();
     package.user = o.value("user").toObject();
     QSet<QByteArray> seen;
-    for (const QJsonValue &value : o.value("courses").toArray()) {
+    const QJsonArray courses = o.value("courses").toArray();
+    if (courses.size() > PackageImport::MAX_COURSES)
+        return tr("Pkg Many %1.").arg(PackageImport::MAX_COURSES);
+    for (const QJsonValue &value : courses) {
         QJsonObject info = value.toObject();
         const QString cid = info.value("_id").toString();
         const QString cdn = info.value("cdn").toString();
@@ -148,16 +153,22 @@ QString store(const Package &package)
 
 QString PackageImport::packageFolder(const QString &hexLid)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Kestrova/" + hexLid;
+    return SafePath::storageRoot() + '/' + hexLid;
 }
 
 QString PackageImport::importFile(const QString &file)
 {
+    // Only a regular file (after following links) is opened: a FIFO would block
+    // in open and a device would read without end. The read stops one byte past
+    // the limit whatever the file claims its size to be.
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly) || in.size() > MAX_PACKAGE_BYTES)
+    const QByteArray text = QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly)
+                                ? in.read(MAX_PACKAGE_BYTES + 1)
+                                : QByteArray();
+    if (!in.isOpen() || text.size() > MAX_PACKAGE_BYTES)
         return tr("Pkg Read %1.").arg(QDir::toNativeSeparators(file).toHtmlEscaped());
     Package package;
-    const QString error = parse(in.readAll(), package);
+    const QString error = parse(text, package);
     if (!error.isEmpty())
         return error;
     assignFolders(package);

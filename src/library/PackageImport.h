@@ -10,6 +10,11 @@ class QWidget;
 class PackageImport
 {
 public:
+    // A publisher's package brings a handful of courses; a thousand is far past
+    // any real one and still quick to create folders for, while a package file
+    // of the size limit could otherwise declare some 185,000 of them.
+    static constexpr int MAX_COURSES = 1000;
+
     // Imports file; returns an empty string on success, otherwise the
     // translated reason (and nothing was changed).
     static QString importFile(const QString &file);

@@ -1,8 +1,10 @@
 #include "library/WCourse.h"
 
 #include "content/WAction.h"
+#include "library/CourseFiles.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
+#include "shell/SafePath.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
 
@@ -16,7 +18,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
@@ -51,12 +52,6 @@ WCourse::WCourse(const QByteArray &lid, const QByteArray &cid, const QString &pa
     desc->setTextFormat(Qt::RichText);
     desc->setWordWrap(true);
     layout->addWidget(desc);
-}
-
-bool WCourse::isMediaFile(const QString &fileName)
-{
-    static const QRegularExpression re("^[0-9a-f]{24}L?\\.lumo$");
-    return re.match(fileName).hasMatch();
 }
 
 // ---- events --------------------------------------------------------------
@@ -149,8 +144,12 @@ void WCourse::changeStorage()
         setPath(folder);
 }
 
-void WCourse::setPath(const QString &folder)
+bool WCourse::setPath(const QString &folder)
 {
+    if (!SafePath::isCourseFolder(folder)) {
+        showMessage(tr("Folder Unusable %1.").arg(folder.toHtmlEscaped()));
+        return false;
+    }
     // Courses keep their folder with a trailing separator; files are named after it.
     const QString path = folder.endsWith('/') ? folder : folder + '/';
     QSqlQuery q;
@@ -160,6 +159,14 @@ void WCourse::setPath(const QString &folder)
     q.addBindValue(m_cid);
     q.exec();
     m_path = path;
+    return true;
+}
+
+void WCourse::showMessage(const QString &text)
+{
+    auto *dialog = new WDialog(window());
+    dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+    dialog->setMessage(text, true);
 }
 
 void WCourse::confirmDeleteFiles()
@@ -174,17 +181,13 @@ void WCourse::confirmDeleteFiles()
     dialog->setMessage(tr("Delete %1 Files?").arg(m_name.toHtmlEscaped()), true);
 }
 
-// Only what belongs to the course goes: its media files and its "data" folder;
-// the folder itself only when nothing else is left in it.
-void WCourse::deleteFiles()
+// Only what belongs to the course goes; see CourseFiles.
+bool WCourse::deleteFiles()
 {
-    QDir dir(m_path);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &file : files)
-        if (isMediaFile(file))
-            dir.remove(file);
-    QDir(dir.filePath("data")).removeRecursively();
-    dir.rmdir(dir.absolutePath());
+    if (CourseFiles::deleteOwn(m_lid, m_cid, m_path))
+        return true;
+    showMessage(tr("Delete Refused %1.").arg(m_path.toHtmlEscaped()));
+    return false;
 }
 
 void WCourse::confirmDeleteCourse()

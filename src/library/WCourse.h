@@ -33,13 +33,12 @@ public:
     void changeStorage();
     void confirmDeleteFiles();
     void confirmDeleteCourse();
-    // What the confirmed dialogs do.
-    void setPath(const QString &folder);
-    void deleteFiles();
+    // What the confirmed dialogs do. setPath and deleteFiles refuse a folder
+    // that is not a usable course folder (and deleteFiles one whose "data" is a
+    // link), show why and return false.
+    bool setPath(const QString &folder);
+    bool deleteFiles();
     void deleteCourse();
-
-    // The media files of a course by the naming rule: <24 hex>[L].lumo.
-    static bool isMediaFile(const QString &fileName);
 
 signals:
     void Open(const QByteArray &lid, const QByteArray &cid);
@@ -51,6 +50,7 @@ protected:
 
 private:
     void showMenu(const QPoint &global);
+    void showMessage(const QString &text);
 
     QLabel *m_nameLabel;
     QString m_name;

@@ -1,5 +1,6 @@
 #include "shell/Database.h"
 
+#include "shell/SafePath.h"
 #include "shell/WDialog.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QVariant>
 #include <QWidget>
@@ -19,6 +19,11 @@ namespace {
 const char *const FILE_NAME = "kv5.db";
 const char *const OLDER_FILE = "kv.db";
 const char *const IMPORT_CONNECTION = "kv4";
+// A course header is a few kilobytes of JSON and a folder path far less; a row
+// carrying more is skipped instead of being read whole into memory.
+constexpr int MAX_IMPORT_TEXT_BYTES = 1024 * 1024;
+// Package and course identifiers are 12 raw bytes.
+constexpr int ID_BYTES = 12;
 
 QWidget *mainWindow()
 {
@@ -57,6 +62,7 @@ bool Database::open()
     int version = readVersion();
     if (version == 0) {
         createSchema();
+        markVersion();
         if (readVersion() != 1) {   // nothing could be written: unusable
             db.close();
             return false;
@@ -67,6 +73,17 @@ bool Database::open()
         return true;   // a newer file is used as it is
     importOlder(dir);
     return true;
+}
+
+// A marker that reads as version 0 ("0", or no number at all) stays after the
+// schema statements, whose insert then meets the existing key: mark the file
+// as the version the schema now is.
+void Database::markVersion()
+{
+    if (readVersion() == 0) {
+        QSqlQuery q;
+        q.exec("UPDATE configs SET val='1' WHERE key='ver'");
+    }
 }
 
 int Database::readVersion()
@@ -97,11 +114,16 @@ void Database::createSchema()
     }
 }
 
+// The older file is outside data: only its real tables are read (a view could
+// run any query, a generated column any expression), at most MAX_IMPORT_ROWS
+// rows each, rows with 12-byte identifiers only, and all of it lands in one
+// transaction of the current file.
 void Database::importOlder(const QString &dir)
 {
     const QString older = QDir(dir).filePath(OLDER_FILE);
     if (!QFile::exists(older))
         return;
+    bool imported = false;
     {
         QSqlDatabase old = QSqlDatabase::contains(IMPORT_CONNECTION)
                                ? QSqlDatabase::database(IMPORT_CONNECTION, false)
@@ -110,34 +132,100 @@ void Database::importOlder(const QString &dir)
         old.setConnectOptions("QSQLITE_OPEN_READONLY");
         if (!old.open())
             return;
-        QSqlQuery packages(old);
-        bool readable = packages.exec("SELECT lid FROM packages");
-        while (readable && packages.next()) {
-            QSqlQuery ins;
-            ins.prepare("INSERT INTO packages (lid) VALUES (?)");
-            ins.addBindValue(packages.value(0).toByteArray());
-            ins.exec();
-        }
-        QSqlQuery courses(old);
-        readable = courses.exec("SELECT * FROM courses") && readable;
-        const QSqlRecord rec = courses.record();
-        while (courses.next()) {
-            QSqlQuery ins;
-            ins.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)");
-            ins.addBindValue(courses.value(rec.indexOf("lid")).toByteArray());
-            ins.addBindValue(courses.value(rec.indexOf("cid")).toByteArray());
-            ins.addBindValue(courses.value(rec.indexOf("info")).toString());
-            ins.addBindValue(courses.value(rec.indexOf("path")).toString());
-            ins.exec();
+        // A file that cannot be read as an older database is left where it is
+        // instead of being renamed away as if imported.
+        if (isPlainTable(old, "packages") && isPlainTable(old, "courses")) {
+            QSqlDatabase db = QSqlDatabase::database();
+            db.transaction();
+            if (importPackages(old) && importCourses(old))
+                imported = db.commit();
+            if (!imported)
+                db.rollback();
         }
         old.close();
-        // A file that could not be read at all is not an older database: leave
-        // it where it is instead of renaming it away as if imported.
-        if (!readable)
-            return;
     }
+    if (!imported)
+        return;
     const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd-hh-mm");
     QFile::rename(older, QDir(dir).filePath("kv4@" + stamp + ".db"));
+}
+
+// A table of the file's own: not a view, not a virtual table, no generated or
+// hidden column.
+bool Database::isPlainTable(const QSqlDatabase &old, const QString &name)
+{
+    QSqlQuery q(old);
+    q.prepare("SELECT sql FROM sqlite_master WHERE type='table' AND name=?");
+    q.addBindValue(name);
+    if (!q.exec() || !q.next() || q.value(0).toString().trimmed().startsWith("CREATE VIRTUAL", Qt::CaseInsensitive))
+        return false;
+    QSqlQuery columns(old);
+    columns.prepare("SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden != 0");
+    columns.addBindValue(name);
+    return columns.exec() && columns.next() && columns.value(0).toInt() == 0;
+}
+
+// False when the table could not be read; a row that fails to insert (for
+// example a key already present) is skipped.
+bool Database::importPackages(const QSqlDatabase &old)
+{
+    QSqlQuery packages(old);
+    packages.prepare("SELECT lid FROM packages WHERE length(CAST(lid AS BLOB)) = ? LIMIT ?");
+    packages.addBindValue(ID_BYTES);
+    packages.addBindValue(MAX_IMPORT_ROWS);
+    if (!packages.exec())
+        return false;
+    while (packages.next()) {
+        const QByteArray lid = packages.value(0).toByteArray();
+        if (lid.size() != ID_BYTES)
+            continue;
+        QSqlQuery ins;
+        ins.prepare("INSERT INTO packages (lid) VALUES (?)");
+        ins.addBindValue(lid);
+        ins.exec();
+    }
+    return !packages.lastError().isValid();   // a read that broke off part way
+}
+
+bool Database::importCourses(const QSqlDatabase &old)
+{
+    QSqlQuery courses(old);
+    courses.prepare("SELECT lid, cid, info, path FROM courses WHERE length(CAST(lid AS BLOB)) = ? "
+                    "AND length(CAST(cid AS BLOB)) = ? AND IFNULL(length(CAST(info AS BLOB)), 0) <= ? "
+                    "AND IFNULL(length(CAST(path AS BLOB)), 0) <= ? LIMIT ?");
+    courses.addBindValue(ID_BYTES);
+    courses.addBindValue(ID_BYTES);
+    courses.addBindValue(MAX_IMPORT_TEXT_BYTES);
+    courses.addBindValue(MAX_IMPORT_TEXT_BYTES);
+    courses.addBindValue(MAX_IMPORT_ROWS);
+    if (!courses.exec())
+        return false;
+    while (courses.next()) {
+        const QByteArray lid = courses.value(0).toByteArray();
+        const QByteArray cid = courses.value(1).toByteArray();
+        if (lid.size() != ID_BYTES || cid.size() != ID_BYTES)
+            continue;
+        QSqlQuery ins;
+        ins.prepare("INSERT INTO courses (lid, cid, info, path) VALUES (?, ?, ?, ?)");
+        ins.addBindValue(lid);
+        ins.addBindValue(cid);
+        ins.addBindValue(courses.value(2).toString());
+        ins.addBindValue(importedFolder(lid, cid, courses.value(3).toString()));
+        ins.exec();
+    }
+    return !courses.lastError().isValid();
+}
+
+// A stored folder that cannot be used (empty, relative, Windows-style) becomes
+// the course's own folder in the default storage area.
+QString Database::importedFolder(const QByteArray &lid, const QByteArray &cid, const QString &path)
+{
+    if (SafePath::isCourseFolder(path))
+        return path;
+    const QString folder = SafePath::storageRoot() + '/' + QString::fromLatin1(lid.toHex()) + '/'
+        + QString::fromLatin1(cid.toHex()) + '/';
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void Database::reset()

@@ -4,11 +4,16 @@
 
 #include <QString>
 
+class QSqlDatabase;
 class QSqlQuery;
 
 class Database
 {
 public:
+    // One user's library holds some hundreds of courses; an older file with
+    // more rows than this per table is damaged or made up: the rest is not read.
+    static constexpr int MAX_IMPORT_ROWS = 10000;
+
     // Per-user data folder (also holds hosts.ini); created by open().
     static QString folder();
     // Opens or creates kv5.db with its schema and imports an older kv.db once.
@@ -23,5 +28,10 @@ public:
 private:
     static int readVersion();
     static void createSchema();
+    static void markVersion();
     static void importOlder(const QString &dir);
+    static bool isPlainTable(const QSqlDatabase &old, const QString &name);
+    static bool importPackages(const QSqlDatabase &old);
+    static bool importCourses(const QSqlDatabase &old);
+    static QString importedFolder(const QByteArray &lid, const QByteArray &cid, const QString &path);
 };

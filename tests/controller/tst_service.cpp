@@ -180,6 +180,56 @@ private slots:
         QVERIFY(!QFile::exists(ServiceFixture::folder(ServiceFixture::CID_A) + "data/head.png"));
     }
 
+    // A stored folder that is not an absolute path is never used: the opening
+    // ends with a message, nothing is sent and nothing is created.
+    void unusableStoredFolderNotOpened_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("relative") << "courses/a/";
+        QTest::newRow("Windows-style") << "C:\\Kestrova\\a\\";
+        QTest::newRow("resource") << ":/img/";
+        QTest::newRow("parent parts") << "/tmp/../../etc/";
+    }
+    void unusableStoredFolderNotOpened()
+    {
+        QFETCH(QString, path);
+        QSqlQuery q;
+        q.prepare("UPDATE courses SET path = ? WHERE cid = ?");
+        q.addBindValue(path);
+        q.addBindValue(ServiceFixture::raw(ServiceFixture::CID_A));
+        QVERIFY(q.exec());
+        const QString previous = QDir::currentPath();
+        const QString current = TestEnv::root() + "/current";
+        QVERIFY(QDir().mkpath(current));
+        QVERIFY(QDir::setCurrent(current));
+        const bool ended = f.open(ServiceFixture::CID_A);
+        QDir::setCurrent(previous);
+        QVERIFY(ended);
+        QCOMPARE(f.events.errors.size(), 1);
+        QCOMPARE(f.events.shown, 0);
+        QVERIFY(!f.service->isOpen());
+        QVERIFY(f.posts().isEmpty());
+        QVERIFY(QDir(current).isEmpty());
+    }
+
+    // Images are written only inside the course's own "data" folder: through a
+    // "data" that links elsewhere nothing is fetched or written.
+    void imagesNotWrittenThroughLinkedData()
+    {
+        for (const char *name : {"head.png", "i1.png"})
+            f.server.state().putImage(name, QByteArray(name));
+        f.server.state().setCourseData(ServiceFixture::CID_A, document(), 3);
+        const QString folder = ServiceFixture::folder(ServiceFixture::CID_A);
+        const QString outside = TestEnv::root() + "/elsewhere";
+        QDir(outside).removeRecursively();
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QFile::link(outside, folder + "data"));
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QTRY_COMPARE(f.events.pictures, 1);
+        QVERIFY(imageRequests().isEmpty());
+        QVERIFY(QDir(outside).isEmpty());
+    }
+
     void versionCheck_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -399,6 +400,31 @@ private slots:
         QCOMPARE(win->currentMedia, row);
         win->stopSession(false, false);
         win->currentMedia = nullptr;
+    }
+
+    // The engine would open and write the item's file: a link in its place
+    // (pointing anywhere) is refused with the file error, and never opened.
+    void linkedMediaFileIsNotOpened()
+    {
+        const QString target = TestEnv::root() + "/precious.txt";
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.write("precious");
+        precious.close();
+        const QString link = folder.filePath(QString(MEDIA) + ".lumo");
+        QFile::remove(link);   // an earlier opening may have started the file
+        QVERIFY(QFile::link(target, link));
+        win->openItem(media.get());
+        const bool handedToEngine = win->currentMedia == media.get();
+        MError *error = win->playerArea()->Error();
+        const bool shown = error->isVisible();
+        const QString message = error->Message()->text();
+        QFile::remove(link);
+        QVERIFY(!handedToEngine);
+        QVERIFY(shown);
+        QCOMPARE(message, QCoreApplication::translate("MError", "File Open %1.").arg(ELOOP));
+        QVERIFY(precious.open(QIODevice::ReadOnly));
+        QCOMPARE(precious.readAll(), QByteArray("precious"));
     }
 
     void deletingMissingFilesIsNoError()

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <sys/stat.h>
 
 namespace {
 const QString LID = "5a0000000000000000000001";
@@ -141,6 +142,83 @@ private slots:
         QCOMPARE(count("packages"), 0);
         QCOMPARE(count("courses"), 0);
         QVERIFY(!QDir(TestEnv::documents() + "/Kestrova").exists());
+    }
+
+    // A package with more courses than the limit is refused whole; the limit
+    // itself is accepted.
+    void courseCountCapped_data()
+    {
+        QTest::addColumn<int>("courses");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("at the limit") << PackageImport::MAX_COURSES << true;
+        QTest::newRow("one over the limit") << PackageImport::MAX_COURSES + 1 << false;
+    }
+    void courseCountCapped()
+    {
+        QFETCH(int, courses);
+        QFETCH(bool, accepted);
+        QJsonArray list;
+        for (int i = 0; i < courses; ++i)
+            list.append(course(QString::number(i, 16).rightJustified(24, '0')));
+        const QString reason = PackageImport::importFile(write(package(list)));
+        QCOMPARE(reason.isEmpty(), accepted);
+        QCOMPARE(count("courses"), accepted ? courses : 0);
+        QCOMPARE(QDir(base()).exists(), accepted);
+    }
+
+    // Only a regular file is read (after following links): a FIFO would block
+    // the start, a device would be read without end.
+    void notRegularFileRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "fifo link";
+        QTest::newRow("link to /dev/zero") << "zero link";
+        QTest::newRow("/dev/zero") << "zero";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("dangling link") << "dangling";
+    }
+    void notRegularFileRefused()
+    {
+        QFETCH(QString, kind);
+        const QString dir = TestEnv::root() + "/special";
+        QDir(dir).removeRecursively();
+        QVERIFY(QDir().mkpath(dir));
+        const QString fifo = dir + "/pipe.kvpkg";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString file;
+        if (kind == "fifo")
+            file = fifo;
+        else if (kind == "fifo link")
+            QVERIFY(QFile::link(fifo, file = dir + "/to-pipe.kvpkg"));
+        else if (kind == "zero link")
+            QVERIFY(QFile::link("/dev/zero", file = dir + "/zero.kvpkg"));
+        else if (kind == "zero")
+            file = "/dev/zero";
+        else if (kind == "directory")
+            QVERIFY(QDir().mkpath(file = dir + "/folder.kvpkg"));
+        else
+            QVERIFY(QFile::link(dir + "/none", file = dir + "/dangling.kvpkg"));
+        QVERIFY(!PackageImport::importFile(file).isEmpty());
+        QCOMPARE(count("packages"), 0);
+    }
+
+    void linkToPackageAccepted()
+    {
+        const QString link = TestEnv::root() + "/linked.kvpkg";
+        QFile::remove(link);
+        QVERIFY(QFile::link(write(package({course(CID1)})), link));
+        QCOMPARE(PackageImport::importFile(link), QString());
+        QCOMPARE(count("courses"), 1);
+    }
+
+    // Whatever size a file claims, at most the limit and one byte are read.
+    void oversizedFileRefused()
+    {
+        QByteArray bytes = QJsonDocument(package({course(CID1)})).toJson();
+        bytes.append(QByteArray(16 * 1024 * 1024, ' '));
+        QVERIFY(!PackageImport::importFile(write(bytes)).isEmpty());
+        QCOMPARE(count("packages"), 0);
     }
 
     void unreadableFileRefused()

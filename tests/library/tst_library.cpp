@@ -5,27 +5,56 @@
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QSqlQuery>
+#include <QWidget>
 
 namespace {
 const QByteArray LID = QByteArray::fromHex("5a0000000000000000000001");
 
 QByteArray cid(int n) { return QByteArray::fromHex(QByteArray::number(n).rightJustified(24, '0')); }
 
-void addCourse(int n, const QString &name, const QString &desc, qint64 last, const QString &path = QString())
+void addCourse(int n, const QString &name, const QString &desc, qint64 last, const QString &path = QString(),
+               const QJsonArray &data = QJsonArray(), const QString &image = QString())
 {
     QSqlQuery q;
-    q.prepare("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?)");
+    q.prepare("INSERT INTO courses (lid, cid, info, path, last, data) VALUES (?, ?, ?, ?, ?, ?)");
     q.addBindValue(LID);
     q.addBindValue(cid(n));
-    const QJsonObject info{{"name", name}, {"desc", desc}, {"cdn", "0123456789abcdef0123456789abcdef"}};
+    QJsonObject info{{"name", name}, {"desc", desc}, {"cdn", "0123456789abcdef0123456789abcdef"}};
+    if (!image.isEmpty())
+        info["img"] = image;
     q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
     q.addBindValue(path);
     q.addBindValue(last);
+    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
     QVERIFY(q.exec());
+}
+
+// Item ids of the two courses that share folders in the deletion tests.
+const QString A1 = "0a0000000000000000000001";
+const QString A2 = "0a0000000000000000000002";
+const QString B1 = "0b0000000000000000000001";
+
+// Course A: a video with its images and an exam with a question image;
+// course B: a video that shares one image name with A.
+QJsonArray documentA()
+{
+    return QJsonArray{
+        QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}},
+        QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", A1}, {"img", "a.png"}, {"imgs", QJsonArray{"shared.png"}}},
+        QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", A2.toUpper()},
+                    {"items", QJsonArray{QJsonObject{{"_id", "0c0000000000000000000001"}, {"img", "q.png"}}}}},
+        QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", "../../x"}, {"img", "../outside.png"}},
+    };
+}
+QJsonArray documentB()
+{
+    return QJsonArray{QJsonObject{{"type", "vid"}, {"stat", 1}, {"_id", B1}, {"img", "shared.png"}},
+                      QJsonObject{{"type", "txt"}, {"stat", 1}, {"imgs", QJsonArray{"b.png"}}}};
 }
 
 void touch(const QString &file)
@@ -184,35 +213,112 @@ private slots:
         QVERIFY(QFile::exists(folder + "000000000000000000000001.lumo"));
     }
 
-    void deleteFilesKeepsForeignFiles()
+    // "Delete Files" removes only what the course's stored document names:
+    // its media files and images, then "data" and the folder when empty.
+    // <F> is the course folder, <O> a folder outside it, <C> the current folder.
+    void deleteFilesOnlyOwn_data()
     {
-        const QString folder = TestEnv::root() + "/mixed/";
-        const QStringList own{"0123456789abcdef01234567.lumo", "0123456789abcdef01234567L.lumo", "data/a.png",
-                              "data/sub/b.png"};
-        const QStringList foreign{"notes.txt", "0123456789ABCDEF01234567.lumo", "0123456789abcdef01234567.lumo.bak",
-                                  "short.lumo", "other/0123456789abcdef01234567.lumo"};
-        for (const QString &f : own + foreign)
-            touch(folder + f);
-        addCourse(1, "A", "", 1, folder);
+        QTest::addColumn<QString>("stored");      // the course's stored path
+        QTest::addColumn<QString>("otherPath");   // course B's stored path, "" when absent
+        QTest::addColumn<QString>("dataLink");    // "data" is a link to this folder, "" when not
+        QTest::addColumn<QStringList>("gone");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("refused");
+        const QStringList own{"<F>/" + A1 + ".lumo", "<F>/" + A1 + "L.lumo", "<F>/" + A2 + ".lumo",
+                              "<F>/data/a.png", "<F>/data/q.png", "<F>/data/head.png"};
+        const QStringList foreign{"<F>/notes.txt", "<F>/" + A1.toUpper() + ".lumo", "<F>/" + A1 + ".lumo.bak",
+                                  "<F>/0c0000000000000000000009.lumo", "<F>/other/" + A1 + ".lumo",
+                                  "<F>/data/thesis/chapter1.tex", "<F>/outside.png", "<O>/outside.png"};
+        const QStringList ofB{"<F>/" + B1 + ".lumo", "<F>/data/b.png", "<F>/data/shared.png"};
+        QTest::newRow("course alone") << "<F>/" << "" << "" << own + QStringList{"<F>/data/shared.png"}
+                                      << QStringList() << false;
+        QTest::newRow("foreign files kept") << "<F>/" << "" << "" << own << foreign << false;
+        QTest::newRow("two courses in one folder") << "<F>/" << "<F>" << "" << own << ofB << false;
+        QTest::newRow("two courses, one through a link") << "<F>/" << "<L>/" << "" << own << ofB << false;
+        QTest::newRow("data is a link") << "<F>/" << "" << "<O>" << QStringList()
+                                        << QStringList{"<F>/" + A1 + ".lumo", "<O>/a.png", "<O>/thesis/chapter1.tex"}
+                                        << true;
+        QTest::newRow("empty stored path") << "" << "" << "" << QStringList()
+                                           << QStringList{"<C>/" + A1 + ".lumo", "<C>/data/a.png"} << true;
+        QTest::newRow("relative stored path") << "rel/" << "" << "" << QStringList()
+                                              << QStringList{"<C>/rel/" + A1 + ".lumo", "<C>/rel/data/a.png"} << true;
+        QTest::newRow("media file is a link") << "<F>/" << "" << "" << QStringList{"<F>/data/a.png"}
+                                              << QStringList{"<O>/target.lumo"} << false;
+    }
+    void deleteFilesOnlyOwn()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, otherPath);
+        QFETCH(QString, dataLink);
+        QFETCH(QStringList, gone);
+        QFETCH(QStringList, kept);
+        QFETCH(bool, refused);
+        const QString root = TestEnv::root() + "/delete";
+        QDir(root).removeRecursively();
+        const QString folder = root + "/folder", current = root + "/current";
+        QVERIFY(QDir().mkpath(folder) && QDir().mkpath(current) && QDir().mkpath(root + "/out"));
+        QVERIFY(QFile::link(folder, root + "/link"));
+        auto expand = [&](QString p) {
+            return p.replace("<F>", folder).replace("<O>", root + "/out").replace("<C>", current)
+                .replace("<L>", root + "/link");
+        };
+        if (!dataLink.isEmpty())
+            QVERIFY(QFile::link(expand(dataLink), folder + "/data"));
+        if (QTest::currentDataTag() == QByteArray("media file is a link")) {
+            touch(root + "/out/target.lumo");
+            QVERIFY(QFile::link(root + "/out/target.lumo", folder + "/" + A1 + ".lumo"));
+        }
+        for (const QString &f : gone + kept)
+            touch(expand(f));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(current));
+        addCourse(1, "A", "", 2, expand(stored), documentA(), "head.png");
+        if (!otherPath.isEmpty())
+            addCourse(2, "B", "", 1, expand(otherPath), documentB());
         QVERIFY(screen->refresh());
-        screen->courses().at(0)->deleteFiles();
-        for (const QString &f : own)
-            QVERIFY2(!QFile::exists(folder + f), qPrintable(f));
-        QVERIFY(!QDir(folder + "data").exists());
-        for (const QString &f : foreign)
-            QVERIFY2(QFile::exists(folder + f), qPrintable(f));
+        WCourse *a = screen->courses().at(0);
+        QCOMPARE(a->name(), QString("A"));
+        const bool done = a->deleteFiles();
+        QDir::setCurrent(previous);
+        QCOMPARE(done, !refused);
+        for (const QString &f : gone)
+            QVERIFY2(!QFileInfo::exists(expand(f)), qPrintable(f));
+        for (const QString &f : kept)
+            QVERIFY2(QFileInfo::exists(expand(f)), qPrintable(f));
+        const bool emptied = !refused && kept.isEmpty() && otherPath.isEmpty();
+        QCOMPARE(QFileInfo::exists(folder), !emptied);
+        if (refused) {   // the user is told why nothing happened
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = QApplication::activeModalWidget()) != nullptr);
+            dialog->close();
+            dialog->deleteLater();
+        }
+        QCOMPARE(screen->courses().size(), otherPath.isEmpty() ? 1 : 2);   // courses stay in the library
     }
 
-    void deleteFilesRemovesEmptiedFolder()
+    void changeStorageRefusesUnusableFolder_data()
     {
-        const QString folder = TestEnv::root() + "/own/";
-        touch(folder + "0123456789abcdef01234567.lumo");
-        touch(folder + "data/a.png");
-        addCourse(1, "A", "", 1, folder);
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative") << "courses/a";
+        QTest::newRow("Windows-style") << "C:\\Courses\\a";
+        QTest::newRow("parent parts") << "/home/u/../../etc";
+    }
+    void changeStorageRefusesUnusableFolder()
+    {
+        QFETCH(QString, chosen);
+        addCourse(1, "A", "", 1, "/old/place/");
         QVERIFY(screen->refresh());
-        screen->courses().at(0)->deleteFiles();
-        QVERIFY(!QDir(folder).exists());
-        QCOMPARE(screen->courses().size(), 1);   // the course stays in the library
+        WCourse *c = screen->courses().at(0);
+        QVERIFY(!c->setPath(chosen));
+        QCOMPARE(c->path(), QString("/old/place/"));
+        QSqlQuery q("SELECT path FROM courses");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QString("/old/place/"));
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()) != nullptr);
+        dialog->close();
+        dialog->deleteLater();
     }
 };
 

@@ -8,6 +8,10 @@
         <translation>لم تعد هذه الدورة موجودة في المكتبة.</translation>
     </message>
     <message>
+        <source>Course Folder.</source>
+        <translation>مجلد تخزين الدورة ليس مسارًا كاملًا. اختر مجلدًا جديدًا عبر «تغيير مكان التخزين» في قائمة الدورة.</translation>
+    </message>
+    <message>
         <source>Course Overlay.</source>
         <translation>تعذّر استخدام إعدادات العلامة المائية للدورة، لذا لا يمكن فتحها.</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>Pkg Courses.</source>
         <translation>لا تحتوي حزمة الدورات على أي دورة.</translation>
+    </message>
+    <message>
+        <source>Pkg Many %1.</source>
+        <translation>تحتوي حزمة الدورات على أكثر من %1 دورة.</translation>
     </message>
     <message>
         <source>Pkg Folder.</source>
@@ -93,12 +101,20 @@
         <translation>اختر المكان الجديد</translation>
     </message>
     <message>
+        <source>Folder Unusable %1.</source>
+        <translation>لا يمكن أن يكون المجلد %1 مجلد تخزين: اختر مجلدًا بمساره الكامل.</translation>
+    </message>
+    <message>
         <source>Delete Files</source>
         <translation>حذف الملفات</translation>
     </message>
     <message>
         <source>Delete %1 Files?</source>
         <translation>هل أنت متأكد من حذف ملفات %1؟</translation>
+    </message>
+    <message>
+        <source>Delete Refused %1.</source>
+        <translation>لم يُحذف شيء: مجلد التخزين %1 ليس مسارًا كاملًا، أو أن مجلد data فيه رابط إلى مكان آخر.</translation>
     </message>
     <message>
         <source>Delete Course</source>

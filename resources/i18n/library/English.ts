@@ -8,6 +8,10 @@
         <translation>This course is no longer in the library.</translation>
     </message>
     <message>
+        <source>Course Folder.</source>
+        <translation>The course's storage folder is not a full path. Choose a new one with Change Storage Location in the course's menu.</translation>
+    </message>
+    <message>
         <source>Course Overlay.</source>
         <translation>The course's watermark settings could not be used, so the course cannot be opened.</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>Pkg Courses.</source>
         <translation>The course package holds no course.</translation>
+    </message>
+    <message>
+        <source>Pkg Many %1.</source>
+        <translation>The course package holds more than %1 courses.</translation>
     </message>
     <message>
         <source>Pkg Folder.</source>
@@ -93,12 +101,20 @@
         <translation>Choose New Location</translation>
     </message>
     <message>
+        <source>Folder Unusable %1.</source>
+        <translation>The folder %1 cannot be a storage folder: choose a folder by its full path.</translation>
+    </message>
+    <message>
         <source>Delete Files</source>
         <translation>Delete Files</translation>
     </message>
     <message>
         <source>Delete %1 Files?</source>
         <translation>Are you sure you want to delete %1 files?</translation>
+    </message>
+    <message>
+        <source>Delete Refused %1.</source>
+        <translation>Nothing was deleted: the storage folder %1 is not a full path, or its data folder is a link to another place.</translation>
     </message>
     <message>
         <source>Delete Course</source>

@@ -8,6 +8,10 @@
         <translation>این دوره دیگر در کتابخانه نیست.</translation>
     </message>
     <message>
+        <source>Course Folder.</source>
+        <translation>پوشهٔ ذخیره‌سازی دوره مسیر کامل نیست. با «تغییر محل ذخیره» در منوی دوره پوشهٔ تازه‌ای انتخاب کنید.</translation>
+    </message>
+    <message>
         <source>Course Overlay.</source>
         <translation>تنظیمات واترمارک دوره قابل استفاده نبود، بنابراین دوره باز نمی‌شود.</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>Pkg Courses.</source>
         <translation>بستهٔ دوره هیچ دوره‌ای ندارد.</translation>
+    </message>
+    <message>
+        <source>Pkg Many %1.</source>
+        <translation>بستهٔ دوره بیش از %1 دوره دارد.</translation>
     </message>
     <message>
         <source>Pkg Folder.</source>
@@ -93,12 +101,20 @@
         <translation>انتخاب محل جدید</translation>
     </message>
     <message>
+        <source>Folder Unusable %1.</source>
+        <translation>پوشهٔ %1 نمی‌تواند پوشهٔ ذخیره‌سازی باشد: پوشه‌ای را با مسیر کامل آن انتخاب کنید.</translation>
+    </message>
+    <message>
         <source>Delete Files</source>
         <translation>حذف فایل‌ها</translation>
     </message>
     <message>
         <source>Delete %1 Files?</source>
         <translation>آیا از حذف فایل‌های %1 مطمئن هستید؟</translation>
+    </message>
+    <message>
+        <source>Delete Refused %1.</source>
+        <translation>چیزی حذف نشد: پوشهٔ ذخیره‌سازی %1 مسیر کامل نیست یا پوشهٔ data آن پیوندی به جای دیگر است.</translation>
     </message>
     <message>
         <source>Delete Course</source>

@@ -8,6 +8,10 @@
         <translation>ئەم خولە چیتر لە کتێبخانەکەدا نییە.</translation>
     </message>
     <message>
+        <source>Course Folder.</source>
+        <translation>بوخچەی هەڵگرتنی خولەکە ڕێڕەوێکی تەواو نییە. لە لیستی خولەکەدا بە «گۆڕینی شوێنی پاشەکەوت» بوخچەیەکی نوێ هەڵبژێرە.</translation>
+    </message>
+    <message>
         <source>Course Overlay.</source>
         <translation>ڕێکخستنەکانی نیشانەی ئاوی خولەکە بەکارنەهاتن، بۆیە خولەکە ناکرێتەوە.</translation>
     </message>
@@ -29,6 +33,10 @@
     <message>
         <source>Pkg Courses.</source>
         <translation>پاکێجی خولەکە هیچ خولێکی تێدا نییە.</translation>
+    </message>
+    <message>
+        <source>Pkg Many %1.</source>
+        <translation>پاکێجی خولەکە زیاتر لە %1 خولی تێدایە.</translation>
     </message>
     <message>
         <source>Pkg Folder.</source>
@@ -93,12 +101,20 @@
         <translation>شوێنی نوێ هەڵبژێرە</translation>
     </message>
     <message>
+        <source>Folder Unusable %1.</source>
+        <translation>بوخچەی %1 ناتوانێت ببێتە بوخچەی هەڵگرتن: بوخچەیەک بە ڕێڕەوی تەواوی هەڵبژێرە.</translation>
+    </message>
+    <message>
         <source>Delete Files</source>
         <translation>سڕینەوەی فایلەکان</translation>
     </message>
     <message>
         <source>Delete %1 Files?</source>
         <translation>دڵنیایت لە سڕینەوەی فایلەکانی %1؟</translation>
+    </message>
+    <message>
+        <source>Delete Refused %1.</source>
+        <translation>هیچ شتێک نەسڕایەوە: بوخچەی هەڵگرتنی %1 ڕێڕەوێکی تەواو نییە، یان بوخچەی data ـەکەی بەستەرێکە بۆ شوێنێکی تر.</translation>
     </message>
     <message>
         <source>Delete Course</source>
