@@ -188,9 +188,13 @@ void DevConnection::reply(const DevResponse &response)
     if (phase == Phase::Closed)
         return;
     phase = Phase::Replying;
-    writeHead(response);
+    const bool padded = fault.pad > 0 && request.method != "HEAD";
+    if (padded)
+        keepAlive = false;   // the body ends where the connection does
+    writeHead(response, padded);
     body = response.file.isEmpty() ? response.body : QByteArray();
-    remaining = request.method == "HEAD" ? 0 : response.bodySize();
+    bodyEnd = request.method == "HEAD" ? 0 : response.bodySize();
+    remaining = bodyEnd + (padded ? fault.pad : 0);
     written = 0;
     source.close();
     if (!response.file.isEmpty() && remaining > 0) {
@@ -205,13 +209,14 @@ void DevConnection::reply(const DevResponse &response)
     pump();
 }
 
-void DevConnection::writeHead(const DevResponse &response)
+void DevConnection::writeHead(const DevResponse &response, bool unsized)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
         + reason(response.status) + "\r\n";
     for (const auto &h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.bodySize()) + "\r\n";
+    if (!unsized)
+        head += "Content-Length: " + QByteArray::number(response.bodySize()) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
 }
@@ -249,6 +254,9 @@ void DevConnection::pump()
 
 QByteArray DevConnection::nextChunk(qint64 n)
 {
+    if (written >= bodyEnd)
+        return QByteArray(int(n), ' ');
+    n = qMin(n, bodyEnd - written);   // the padding starts in the next chunk
     if (source.isOpen())
         return source.read(n);
     return body.mid(int(written), int(n));

@@ -37,7 +37,7 @@ private:
     bool parseHead(int headEnd);
     void finishRequest();
     void reply(const DevResponse &response);
-    void writeHead(const DevResponse &response);
+    void writeHead(const DevResponse &response, bool unsized);
     void pump();
     QByteArray nextChunk(qint64 n);
     void endReply();
@@ -59,4 +59,5 @@ private:
     QFile source;                   // or the file it is read from
     qint64 remaining = 0;           // body bytes still to write
     qint64 written = 0;             // body bytes written for the current reply
+    qint64 bodyEnd = 0;             // size of the real body; padding follows it
 };

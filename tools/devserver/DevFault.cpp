@@ -61,6 +61,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
                 f.rate = n;
             else if (key == QLatin1String("delay"))
                 f.delayMs = int(n);
+            else if (key == QLatin1String("pad"))
+                f.pad = n;
             else {
                 *error = QStringLiteral("unknown fault key \"%1\"").arg(key);
                 return false;

@@ -22,10 +22,12 @@ struct DevFault
     qint64 rate = 0;            // body bytes per second; 0: as fast as possible
     int delayMs = 0;            // wait before the reply starts
     bool refuse = false;        // close the connection at once, without any reply
+    qint64 pad = 0;             // a hostile peer: this many spaces after the body, sent
+                                // without Content-Length, then the connection closes
 
     // Parses "host=dl3.*;path=*.lumo;status=302;times=1" (';' or ',' between
     // fields; keys host, path, method, skip, times, status, cut, rate, delay,
-    // refuse). Returns false and sets error for an unknown key or a bad number.
+    // refuse, pad). Returns false and sets error for an unknown key or a bad number.
     static bool parse(const QString &text, DevFault *fault, QString *error);
 
     // "*" any run of characters ("/" included), "?" one; case-insensitive.
