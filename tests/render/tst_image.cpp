@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -165,6 +166,11 @@ void TestImage::blursOffTheGuiThread()
     pool->setMaxThreadCount(1);
     QSemaphore gate;
     pool->start([&gate] { gate.acquire(); });
+    auto reopen = qScopeGuard([&] {   // also when a check fails: the pool must not stay blocked
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    });
 
     MImage image;
     image.SetFolder(QDir(dir.filePath("data")));
@@ -176,6 +182,7 @@ void TestImage::blursOffTheGuiThread()
     QCOMPARE(backdrop.count(), 0);
     const QColor before = image.grab().toImage().pixelColor(100, 300);   // no backdrop yet
 
+    reopen.dismiss();
     gate.release();
     QVERIFY(backdrop.wait());
     pool->setMaxThreadCount(threads);
