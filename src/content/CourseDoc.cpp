@@ -1,6 +1,7 @@
 #include "content/CourseDoc.h"
 
 #include "shell/Config.h"
+#include "shell/SafeName.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <QSet>
 #include <QTextDocumentFragment>
 #include <QTime>
+#include <QUrl>
 #include <cmath>
 #include <limits>
 
@@ -183,12 +185,6 @@ QString CourseDoc::directionMark()
     return QString(QChar(CONFIG && CONFIG->ltr ? 0x200E : 0x200F));
 }
 
-bool CourseDoc::isPlainName(const QString &name)
-{
-    return !name.isEmpty() && !name.contains('/') && !name.contains('\\') && !name.contains("..")
-        && !name.contains(QChar(0));
-}
-
 QString CourseDoc::rewriteImages(const QString &text, const QDir &folder)
 {
     const QString data = folder.absoluteFilePath("data");
@@ -202,7 +198,7 @@ QString CourseDoc::rewriteImages(const QString &text, const QDir &folder)
         const QRegularExpressionMatch m = it.next();
         out += text.midRef(from, m.capturedStart() - from);
         const QString tail = m.captured(1);
-        if (tail.isEmpty() || isPlainName(tail.mid(1)))
+        if (tail.isEmpty() || SafeName::plainName(QUrl::fromPercentEncoding(tail.mid(1).toUtf8())))
             out += data + tail;
         from = m.capturedEnd();
     }
@@ -216,7 +212,7 @@ void CourseDoc::walkImages(const QJsonArray &list, QStringList &names, QSet<QStr
         return;
     auto take = [&names, &seen](const QJsonValue &v) {
         const QString name = v.toString();
-        if (isPlainName(name) && !seen.contains(name)) {
+        if (SafeName::plainName(name) && !seen.contains(name)) {
             seen.insert(name);
             names << name;
         }
@@ -243,7 +239,7 @@ QStringList CourseDoc::missingImages(const QDir &folder, const QJsonObject &info
 {
     QStringList names = imageNames(data);
     const QString header = string(info, "img");
-    if (isPlainName(header) && !names.contains(header))
+    if (SafeName::plainName(header) && !names.contains(header))
         names << header;
     QStringList missing;
     for (const QString &name : names) {

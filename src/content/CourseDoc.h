@@ -66,14 +66,12 @@ public:
     // U+200E for a left-to-right interface, U+200F otherwise.
     static QString directionMark();
 
-    // A file name safe to use inside the course's data folder: no separator,
-    // no "..", not empty.
-    static bool isPlainName(const QString &name);
     // The lesson body with "/img" replaced by the course's data folder path;
-    // a reference "/img/<name>" whose name is not plain is dropped.
+    // a reference "/img/<name>" whose name, percent-decoded, is not a plain
+    // name (SafeName::plainName) is dropped.
     static QString rewriteImages(const QString &text, const QDir &folder);
     // Image names of the content list, nested "items" first, then "img", then
-    // "imgs", recursively; only plain names, each once.
+    // "imgs", recursively; only plain names (SafeName::plainName), each once.
     static QStringList imageNames(const QJsonArray &list);
     // The header's and the list's image names not yet held in folder/data.
     static QStringList missingImages(const QDir &folder, const QJsonObject &info, const QJsonArray &data);

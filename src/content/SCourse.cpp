@@ -5,6 +5,7 @@
 #include "content/WMedia.h"
 #include "content/WSegment.h"
 #include "content/WText.h"
+#include "shell/SafeName.h"
 #include "shell/Theme.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ void SCourse::build(const QDir &folder, const QJsonObject &info, const QJsonArra
     rows->setSpacing(0);
     rows->setContentsMargins(0, 0, 0, 10);
     setContent(widget);
-    title->setText(Theme::elide(CourseDoc::string(info, "name")));
+    title->setText(SafeName::display(Theme::elide(CourseDoc::string(info, "name"))));
     this->folder = folder;
     this->data = data;
     this->user = user;
@@ -108,4 +109,9 @@ void SCourse::search(const QString &filter)
     const auto children = content->findChildren<WSearch *>(QString(), Qt::FindDirectChildrenOnly);
     for (WSearch *child : children)
         child->search(filter);
+}
+
+QString SCourse::dataFolder() const
+{
+    return QDir::isAbsolutePath(folder.path()) ? folder.filePath("data") : QString();
 }

@@ -39,6 +39,9 @@ public:
     void buildSegmentRows(WSegment *segment);
     // Every row of the course in document order (building any still waiting).
     QList<WContent *> items();
+    // The open course's "data" folder by absolute path; empty when the course
+    // folder is not an absolute path (pictures of its texts then never load).
+    QString dataFolder() const;
 
 signals:
     // A row asks to be opened (the playback session decides).

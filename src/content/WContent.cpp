@@ -5,6 +5,8 @@
 #include "content/SCourse.h"
 #include "content/WSegment.h"
 #include "controller/Win.h"
+#include "shell/RichText.h"
+#include "shell/SafeName.h"
 #include "shell/Theme.h"
 
 #include <QHBoxLayout>
@@ -52,8 +54,11 @@ void WContent::buildLine()
     auto *name = new QLabel(line);
     name->setObjectName("name");
     name->setTextFormat(Qt::PlainText);
-    name->setText(CourseDoc::directionMark() + Theme::elide(QString::number(number) + ". " + title));
-    name->setToolTip(title);
+    // The name is isolated from the number and the mark around it.
+    const QString prefix = QString::number(number) + ". ";
+    const QString elided = Theme::elide(prefix + title);
+    name->setText(CourseDoc::directionMark() + prefix + SafeName::display(elided.mid(prefix.size())));
+    name->setToolTip(SafeName::toolTip(title));
     row->addWidget(name);
     row->addStretch();
 
@@ -75,9 +80,9 @@ void WContent::buildDescription()
         return;
     descLabel = new QLabel(this);
     descLabel->setObjectName("desc");
-    descLabel->setTextFormat(Qt::RichText);
-    descLabel->setText("<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>"
-                       + CourseDoc::directionMark() + desc + "</div>");
+    RichText(course ? course->dataFolder() : QString())
+        .setLabel(descLabel, "<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>"
+                                 + CourseDoc::directionMark() + desc + "</div>");
     descLabel->setWordWrap(true);
     Links::attach(descLabel);
     descLabel->setContentsMargins(0, 5, 0, 0);

@@ -1,6 +1,7 @@
 #include "content/WExam.h"
 
 #include "content/CourseDoc.h"
+#include "shell/SafeName.h"
 
 WExam::WExam(const QJsonObject &entry, uint number, WExam *gate, WSegment *segment, SCourse *course,
              bool passed, QWidget *parent)
@@ -20,7 +21,7 @@ void WExam::dropUnsafeImages()
 {
     for (int i = 0; i < questions.size(); ++i) {
         QJsonObject q = questions.at(i).toObject();
-        if (q.contains("img") && !CourseDoc::isPlainName(CourseDoc::string(q, "img"))) {
+        if (q.contains("img") && !SafeName::plainName(CourseDoc::string(q, "img"))) {
             q.remove("img");
             questions.replace(i, q);
         }

@@ -4,6 +4,7 @@
 #include "content/SCourse.h"
 #include "content/WAction.h"
 #include "shell/Config.h"
+#include "shell/SafeName.h"
 #include "shell/WDialog.h"
 
 #include <QFileInfo>
@@ -26,7 +27,7 @@ WMedia::WMedia(const QJsonObject &entry, uint number, WExam *gate, WSegment *seg
         cdn[i] = CourseDoc::integerAt(masks, i);
     }
     const QString img = CourseDoc::string(entry, "img");
-    if (CourseDoc::isPlainName(img))
+    if (SafeName::plainName(img))
         image = img;
     for (const QJsonValue &v : CourseDoc::array(entry, "items")) {
         const QJsonObject mark = v.toObject();
@@ -92,7 +93,7 @@ void WMedia::confirmDelete()
         if (row && row->course)
             row->course->deleteRow(row);
     });
-    dialog->setMessage(tr("Delete %1 File?").arg(name.toHtmlEscaped()), true);
+    dialog->setMessage(tr("Delete %1 File?").arg(SafeName::display(name).toHtmlEscaped()), true);
 }
 
 bool WMedia::event(QEvent *e)

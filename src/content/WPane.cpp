@@ -31,6 +31,7 @@ WPane::WPane(QWidget *parent) : QWidget(parent)
     const bool ltr = CONFIG && CONFIG->ltr;
     back = new BButton(ltr ? "a1l" : "a1r", tr("Back to Courses"), 18, 30, 0, 0, titleRow);
     title = new QLabel(titleRow);
+    title->setTextFormat(Qt::PlainText);   // titles may be names from outside
     title->setContentsMargins(0, 0, 0, 0);
     titleLayout->addWidget(back);
     titleLayout->addSpacing(3);

@@ -2,6 +2,7 @@
 
 #include "content/WSegment.h"
 #include "controller/Win.h"
+#include "shell/SafeName.h"
 #include "shell/Theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -17,10 +18,11 @@ WSegHead::WSegHead(const QString &name, WSegment *segment) : QWidget(segment), s
     row->setContentsMargins(15, 15, 15, 0);
     row->setSpacing(0);
 
-    auto *label = new QLabel(Theme::elide(name), this);
+    auto *label = new QLabel(this);
     label->setObjectName("name");
     label->setTextFormat(Qt::PlainText);
-    label->setToolTip(name);
+    label->setText(SafeName::display(Theme::elide(name)));
+    label->setToolTip(SafeName::toolTip(name));
     row->addWidget(label);
     row->addStretch();
 

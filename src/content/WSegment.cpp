@@ -6,6 +6,7 @@
 #include "content/WContent.h"
 #include "content/WSegHead.h"
 #include "controller/Win.h"
+#include "shell/RichText.h"
 #include "shell/Theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -40,8 +41,8 @@ WSegment::WSegment(const QString &name, const QString &desc, SCourse *course, QW
     if (CourseDoc::hasVisibleText(desc)) {
         auto *label = new QLabel(container);
         label->setObjectName("desc");
-        label->setTextFormat(Qt::RichText);
-        label->setText("<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>" + desc + "</div>");
+        RichText(course ? course->dataFolder() : QString())
+            .setLabel(label, "<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>" + desc + "</div>");
         label->setContentsMargins(15, 0, 15, 7);
         label->setWordWrap(true);
         Links::attach(label);

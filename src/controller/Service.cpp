@@ -3,6 +3,8 @@
 #include "shell/Database.h"
 #include "shell/Hosts.h"
 #include "shell/SafePath.h"
+#include "shell/SafeImage.h"
+#include "shell/SafeName.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -77,17 +79,13 @@ QByteArray Service::bigEndian64(qint64 value)
     return out;
 }
 
-bool Service::plainName(const QString &name)
-{
-    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/')
-        && !name.contains('\\') && !name.contains(QChar(0));
-}
-
-QNetworkReply *Service::post(const QByteArray &body)
+QNetworkReply *Service::post(const QByteArray &body, qint64 maxBytes)
 {
     QNetworkRequest request(address());
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
-    return m_network->post(request, body);
+    QNetworkReply *reply = m_network->post(request, body);
+    ReplyCap::limit(reply, maxBytes);
+    return reply;
 }
 
 // ---- opening -------------------------------------------------------------
@@ -113,7 +111,7 @@ void Service::openCourse(const QByteArray &lid, const QByteArray &cid)
         finishOpening(CODE_NO_COURSE, 0, tr("Course Folder."));
         return;
     }
-    QNetworkReply *reply = post(body(Refresh, {lid, cid, bigEndian64(row.sync)}));
+    QNetworkReply *reply = post(body(Refresh, {lid, cid, bigEndian64(row.sync)}), ReplyCap::REFRESH_MAX_BYTES);
     connect(reply, &QNetworkReply::finished, this, [this, reply, row] { onRefresh(reply, row); });
 }
 
@@ -285,6 +283,7 @@ void Service::closeCourse(int code, int number, const QString &text)
 void Service::checkVersion()
 {
     QNetworkReply *reply = m_network->get(QNetworkRequest(address("player/")));
+    ReplyCap::limit(reply, ReplyCap::VERSION_MAX_BYTES);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onVersion(reply); });
 }
 
@@ -317,7 +316,7 @@ void Service::fetchImage(const QString &name, std::function<void()> done)
     processOnce();
     // Names come from the course document: only plain names inside "data" of
     // the opened course.
-    if (!m_open || name.isEmpty() || !plainName(name)) {
+    if (!m_open || name.isEmpty() || !SafeName::plainName(name)) {
         if (done)
             done();
         return;
@@ -334,6 +333,7 @@ void Service::fetchImage(const QString &name, std::function<void()> done)
         return;   // one request per file; its end calls every waiter
     const QString path = "img/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
     QNetworkReply *reply = m_network->get(QNetworkRequest(address(path)));
+    ReplyCap::limit(reply, SafeImage::MAX_BYTES);   // a bigger picture would not be shown
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, target] { saveImage(reply, target); });
 }

@@ -3,6 +3,8 @@
 // opening and closing of a course with its data refresh, the version check,
 // the course images and the exam requests. Owned by Win; GUI thread only.
 
+#include "controller/ReplyCap.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QHash>
@@ -65,10 +67,9 @@ public:
     // kind byte, format byte 1, then the parts concatenated.
     static QByteArray body(quint8 kind, std::initializer_list<QByteArray> parts);
     static QByteArray bigEndian64(qint64 value);
-    // A name usable as a file in a course's "data" folder: no separator, not "." or "..".
-    static bool plainName(const QString &name);
-    // A POST of body to APP_URL as application/octet-stream.
-    QNetworkReply *post(const QByteArray &body);
+    // A POST of body to APP_URL as application/octet-stream; its reply is
+    // aborted beyond maxBytes (ReplyCap).
+    QNetworkReply *post(const QByteArray &body, qint64 maxBytes = ReplyCap::ACK_MAX_BYTES);
 
     void openCourse(const QByteArray &lid, const QByteArray &cid);
     void finishOpening(int code, int number, const QString &text);

@@ -1,6 +1,7 @@
 #include "library/CourseFiles.h"
 
 #include "content/CourseDoc.h"
+#include "shell/SafeName.h"
 #include "shell/SafePath.h"
 
 #include <QDir>
@@ -39,7 +40,7 @@ QSet<QString> CourseFiles::ownNames(const QJsonObject &info, const QJsonArray &d
     for (const QString &image : CourseDoc::imageNames(data))
         names.insert("data/" + image);
     const QString header = CourseDoc::string(info, "img");
-    if (CourseDoc::isPlainName(header))
+    if (SafeName::plainName(header))
         names.insert("data/" + header);
     return names;
 }

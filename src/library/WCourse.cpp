@@ -5,6 +5,8 @@
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "shell/SafePath.h"
+#include "shell/RichText.h"
+#include "shell/SafeName.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
 
@@ -39,17 +41,21 @@ WCourse::WCourse(const QByteArray &lid, const QByteArray &cid, const QString &pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
 
-    m_nameLabel = new QLabel(directionMark() + Theme::elide(m_name), this);
+    m_nameLabel = new QLabel(this);
     m_nameLabel->setObjectName("name");
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel->setText(directionMark() + SafeName::display(Theme::elide(m_name)));
     m_nameLabel->setCursor(Qt::PointingHandCursor);
-    m_nameLabel->setToolTip(m_name);
+    m_nameLabel->setToolTip(SafeName::toolTip(m_name));
     layout->addWidget(m_nameLabel);
 
-    auto *desc = new QLabel(directionMark() + "<div style='line-height: 1.1;'>" + m_desc + "</div>", this);
+    auto *desc = new QLabel(this);
     desc->setObjectName("desc");
     desc->setFrameShape(QFrame::NoFrame);
     desc->setContentsMargins(0, 0, 0, 0);
-    desc->setTextFormat(Qt::RichText);
+    // Pictures of the description come only from the course's own "data" folder.
+    const QString data = QDir::isAbsolutePath(m_path) ? QDir(m_path).filePath("data") : QString();
+    RichText(data).setLabel(desc, directionMark() + "<div style='line-height: 1.1;'>" + m_desc + "</div>");
     desc->setWordWrap(true);
     layout->addWidget(desc);
 }
@@ -178,7 +184,7 @@ void WCourse::confirmDeleteFiles()
         if (self)
             self->deleteFiles();
     });
-    dialog->setMessage(tr("Delete %1 Files?").arg(m_name.toHtmlEscaped()), true);
+    dialog->setMessage(tr("Delete %1 Files?").arg(SafeName::display(m_name).toHtmlEscaped()), true);
 }
 
 // Only what belongs to the course goes; see CourseFiles.
@@ -199,7 +205,7 @@ void WCourse::confirmDeleteCourse()
         if (self)
             self->deleteCourse();
     });
-    dialog->setMessage(tr("Delete %1 Course?").arg(m_name.toHtmlEscaped()), true);
+    dialog->setMessage(tr("Delete %1 Course?").arg(SafeName::display(m_name).toHtmlEscaped()), true);
 }
 
 void WCourse::deleteCourse()

@@ -5,6 +5,7 @@
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
+#include "shell/SafeName.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,9 +43,12 @@ QLayout *WFoot::UpperRow()
     auto *names = new QVBoxLayout();
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(0);
+    // Item and chapter names come from the course document: plain text.
     title = new QLabel(this);
+    title->setTextFormat(Qt::PlainText);
     title->setStyleSheet("font-size: 17px; font-weight: bold");
     chapter = new QLabel(this);
+    chapter->setTextFormat(Qt::PlainText);
     chapter->setStyleSheet("font-size: 13px; font-weight: bold");
     chapter->hide();
     names->addWidget(title);
@@ -85,7 +89,7 @@ QString WFoot::ClockFormat(int duration)
 QString WFoot::Elided(QLabel *label, const QString &text) const
 {
     label->ensurePolished();   // the style sheet's font decides the width
-    return LRM + label->fontMetrics().elidedText(text, Qt::ElideRight, TITLE_WIDTH_PX);
+    return LRM + SafeName::display(label->fontMetrics().elidedText(text, Qt::ElideRight, TITLE_WIDTH_PX));
 }
 
 void WFoot::SetItem(const WMedia *item)

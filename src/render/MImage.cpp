@@ -1,13 +1,22 @@
 #include "render/MImage.h"
 
-#include <QGraphicsBlurEffect>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
+#include "shell/SafeImage.h"
+#include "shell/SafeName.h"
+
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+// Qt's own blur, the one behind QGraphicsBlurEffect (exported by Qt Widgets
+// for Qt's other modules); it works on a QImage and so on any thread.
+Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
+                                int transposed = 0);
 
 namespace {
 // A soft backdrop: the picture's colours without its details.
 constexpr qreal BLUR_RADIUS = 60;
+// QGraphicsBlurEffect widens its radius by this factor before blurring; kept
+// so that the backdrop looks as it did with the effect.
+constexpr qreal EFFECT_RADIUS_SCALE = 1.5;
 // The backdrop is dimmed a little so that the picture stands out.
 constexpr qreal BLUR_OPACITY = 0.8;
 } // namespace
@@ -16,6 +25,14 @@ MImage::MImage(QWidget *parent)
     : QFrame(parent)
 {
     hide();   // until a picture loads
+    connect(&blurring, &QFutureWatcher<QImage>::finished, this, [this] {
+        const QFuture<QImage> done = blurring.future();
+        if (done.isCanceled() || done.resultCount() == 0)
+            return;   // the picture was cleared meanwhile
+        blurred = QPixmap::fromImage(done.result());
+        update();
+        emit Backdrop();
+    });
 }
 
 void MImage::SetFolder(const QDir &dir)
@@ -26,36 +43,34 @@ void MImage::SetFolder(const QDir &dir)
 void MImage::SetImage(const QString &name)
 {
     // Names come from course documents: only plain names inside the folder are read.
-    const bool plain = !name.isEmpty() && !name.contains('/') && !name.contains('\\')
-                       && name != "." && name != "..";
-    if (plain)
-        picture.load(folder.filePath(name));
-    if (!plain || picture.isNull()) {
-        picture = blurred = QPixmap();
+    const QImage image = SafeName::plainName(name) ? SafeImage::load(folder.filePath(name)) : QImage();
+    if (image.isNull()) {
+        Clear();
         hide();
         return;
     }
-    blurred = Blurred(picture);
+    picture = QPixmap::fromImage(image);
+    blurred = QPixmap();
+    blurring.setFuture(QtConcurrent::run(&MImage::Blurred, image));
     show();
     update();
 }
 
-QPixmap MImage::Blurred(const QPixmap &source)
+void MImage::Clear()
 {
-    // Qt's own blur, through the blur effect: normal quality, colour and alpha.
-    QGraphicsScene scene;
-    auto *item = new QGraphicsPixmapItem(source);
-    auto *blur = new QGraphicsBlurEffect;
-    blur->setBlurRadius(BLUR_RADIUS);
-    blur->setBlurHints(QGraphicsBlurEffect::PerformanceHint);
-    item->setGraphicsEffect(blur);
-    scene.addItem(item);
+    blurring.setFuture(QFuture<QImage>());
+    picture = blurred = QPixmap();
+}
 
-    QPixmap out(source.size());
+QImage MImage::Blurred(const QImage &source)
+{
+    // As QGraphicsBlurEffect with its performance hint draws it.
+    QImage work = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);
-    const QRectF area(QPointF(0, 0), QSizeF(source.size()));
-    scene.render(&p, area, area);
+    qt_blurImage(&p, work, BLUR_RADIUS * EFFECT_RADIUS_SCALE, false, false);
+    p.end();
     return out;
 }
 
@@ -80,8 +95,10 @@ void MImage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                      | QPainter::SmoothPixmapTransform);
-    p.setOpacity(BLUR_OPACITY);
-    p.drawPixmap(BlurRect(size()), blurred);
+    if (!blurred.isNull()) {
+        p.setOpacity(BLUR_OPACITY);
+        p.drawPixmap(BlurRect(size()), blurred);
+    }
     p.setOpacity(1);
     p.drawPixmap(PictureRect(size()), picture);
 }

@@ -225,6 +225,8 @@ private slots:
         QTest::newRow("bare /img") << "see /img and /imgs" << "see %1 and %1s";
         QTest::newRow("parent folder dropped") << "<img src=\"/img/../../x.png\">" << "<img src=\"\">";
         QTest::newRow("sub folder dropped") << "<img src=\"/img/a/b.png\">" << "<img src=\"\">";
+        QTest::newRow("encoded parent dropped") << "<img src=\"/img/%2e%2e%2f%2e%2e%2fx.png\">" << "<img src=\"\">";
+        QTest::newRow("double dot inside kept") << "<img src=\"/img/cover..v2.png\">" << "<img src=\"%1/cover..v2.png\">";
     }
 
     void lessonImagePaths()
@@ -243,9 +245,10 @@ private slots:
                 {"img":"../../x.png"},
                 {"imgs":["/etc/passwd","sub/y.png","..","ok.webp", 5]}]},
             {"type":"seg","img":"a.png"},
-            {"items":"x","img":"last.png","imgs":"z.png"}])");
+            {"items":"x","img":"last.png","imgs":"z.png"},
+            {"imgs":["%2e%2e%2fenc.png","cover..v2.png"]}])");
         QCOMPARE(CourseDoc::imageNames(data),
-                 QStringList({"deep.png", "q1.png", "ok.webp", "a.png", "b.png", "c.png", "last.png"}));
+                 QStringList({"deep.png", "q1.png", "ok.webp", "a.png", "b.png", "c.png", "last.png", "cover..v2.png"}));
     }
 
     void missingImagesSkipsHeldFiles()
@@ -283,6 +286,29 @@ private slots:
         QCOMPARE(Links::allowed(QUrl(address)), allowed);
         if (!allowed)
             QVERIFY(!Links::open(address));
+    }
+
+    // A mailto address keeps only recipients, cc, subject and body.
+    void mailtoFields_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("handed");
+        QTest::newRow("attachment dropped") << "mailto:a@example.com?subject=Hi&attach=/home/u/.ssh/id_rsa"
+                                            << "mailto:a@example.com?subject=Hi";
+        QTest::newRow("only attachment") << "mailto:a@example.com?attachment=%2Fetc%2Fpasswd"
+                                         << "mailto:a@example.com";
+        QTest::newRow("kept fields") << "mailto:a@example.com?to=b@example.com&cc=c@example.com&subject=S%20x&body=B"
+                                     << "mailto:a@example.com?to=b@example.com&cc=c@example.com&subject=S%20x&body=B";
+        QTest::newRow("case of names") << "mailto:a@example.com?Subject=S&BCC=x@example.com&ATTACH=f"
+                                       << "mailto:a@example.com?Subject=S";
+        QTest::newRow("encoded name") << "mailto:a@example.com?%61ttach=f&body=B" << "mailto:a@example.com?body=B";
+        QTest::newRow("web address unchanged") << "https://example.com/?attach=x" << "https://example.com/?attach=x";
+    }
+    void mailtoFields()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, handed);
+        QCOMPARE(Links::handedOver(QUrl(address, QUrl::StrictMode)).toString(QUrl::FullyEncoded), handed);
     }
 };
 

@@ -134,7 +134,7 @@ private slots:
         side.showCourse(QDir(), QJsonObject{{"name", "C"}}, QJsonDocument::fromJson(ROWS).array(), QJsonObject());
         QVERIFY(side.course->isVisible());
         QVERIFY(!side.welcome->isVisible() && !side.library->isVisible());
-        QCOMPARE(side.course->title->text(), QString("C"));
+        QCOMPARE(side.course->title->text(), QChar(0x2068) + QString("C") + QChar(0x2069));   // an isolated name
     }
 
     void followsTheInterfaceDirection()

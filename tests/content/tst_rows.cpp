@@ -1,6 +1,7 @@
 // The content view: rows built from a document, descriptions, selection and
 // folding, search, the media menu by file state, the delete question, and
-// documents with bad or unsafe values.
+// documents with bad or unsafe values, and course texts that name pictures
+// outside the course.
 #include "content/SCourse.h"
 #include "content/WAction.h"
 #include "content/WExam.h"
@@ -9,6 +10,7 @@
 #include "content/WSegment.h"
 #include "content/WText.h"
 #include "shell/Config.h"
+#include "shell/SafeName.h"
 #include "shell/Startup.h"
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
@@ -21,6 +23,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 namespace {
 const char *const COURSE = R"([
@@ -62,6 +65,12 @@ QStringList entries(QMenu *menu)
             out << a->text();
     }
     return out;
+}
+
+// A name as a label shows it: between isolate marks.
+QString shown(const QString &name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
 }
 
 void release(QWidget *w, Qt::MouseButton button)
@@ -134,7 +143,7 @@ private slots:
 
     void buildsRowsFromTheDocument()
     {
-        QCOMPARE(course->title->text(), QString("Course"));
+        QCOMPARE(course->title->text(), shown("Course"));
         QCOMPARE(segments().size(), 2);
         QCOMPARE(rowsOf<WContent>().size(), 5);
         auto *media = qobject_cast<WMedia *>(row("Setup Guide"));
@@ -152,7 +161,7 @@ private slots:
         release(segment("Intro")->head, Qt::LeftButton);
         release(segment("Intro")->head, Qt::LeftButton);
         QCOMPARE(media->findChild<QLabel *>("time")->text(), QString("5:07"));
-        QVERIFY(media->findChild<QLabel *>("name")->text().endsWith("2. Setup Guide"));
+        QVERIFY(media->findChild<QLabel *>("name")->text().endsWith("2. " + shown("Setup Guide")));
         auto *exam = qobject_cast<WExam *>(row("Check"));
         QVERIFY(exam && exam->passed && exam->prerequisite);
         QCOMPARE(exam->duration, 10);
@@ -369,7 +378,7 @@ private slots:
         WDialog *dialog = openDialog();
         QVERIFY(dialog);
         auto *label = qobject_cast<QLabel *>(dialog->body());
-        QVERIFY(label && label->text().contains("Are you sure you want to delete talk files?"));
+        QVERIFY(label && label->text().contains("Are you sure you want to delete " + shown("talk") + " files?"));
         QStringList order;
         QPushButton *chosen = nullptr;
         for (QPushButton *b : dialog->buttons()->findChildren<QPushButton *>()) {
@@ -423,6 +432,48 @@ private slots:
         const QString body = qobject_cast<WText *>(row("Notes"))->body;
         QVERIFY(body.contains(QDir(dir.path()).absoluteFilePath("data") + "/a.png"));
         QVERIFY(!body.contains(".."));
+    }
+
+    // Course title, segment and item names are plain text; descriptions load
+    // pictures only from the course's own data folder.
+    void courseTextsLoadOnlyOwnPictures()
+    {
+        QTemporaryDir root;
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(QDir(root.path()).mkpath("data"));
+        QVERIFY(picture.save(root.filePath("data/pic.png")));
+        const QString outside = root.filePath("outside.png");
+        QVERIFY(picture.save(outside));
+        const QString hostile = "<img src='" + outside + "'>";
+        SCourse other;
+        other.resize(350, 700);
+        other.build(QDir(root.path()), QJsonObject{{"name", hostile}}, QJsonArray{
+            QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", hostile}, {"desc", "<p>s" + hostile + "</p>"}},
+            QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", hostile}, {"desc", "<p>d" + hostile + "</p>"}},
+            QJsonObject{{"type", "txt"}, {"stat", 1}, {"name", "own"}, {"desc", "<p>d<img src='pic.png'></p>"}}},
+            QJsonObject());
+        auto *seg = other.content->findChild<WSegment *>();
+        seg->setExpanded(true);
+        const QList<WContent *> rows = other.items();
+        QCOMPARE(rows.size(), 2);
+
+        const QList<QLabel *> names{other.title, seg->head->findChild<QLabel *>("name"),
+                                    rows[0]->findChild<QLabel *>("name")};
+        for (QLabel *label : names) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->text().contains(QChar(0x2068) + QString("<img")));
+            QVERIFY(label->sizeHint().height() < 100);
+        }
+        for (QLabel *label : names.mid(1)) {
+            QString tip = QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+            QCOMPARE(tip, shown(hostile));
+        }
+        auto *segDesc = seg->container->findChild<QLabel *>("desc");
+        QVERIFY(segDesc && segDesc->sizeHint().height() < 100);
+        QVERIFY(!segDesc->text().contains(outside));
+        QVERIFY(rows[0]->descLabel && rows[0]->descLabel->sizeHint().height() < 100);
+        QVERIFY(rows[1]->descLabel && rows[1]->descLabel->sizeHint().height() >= 100);
     }
 
     void gateInAnotherFoldedSegment()

@@ -1,7 +1,9 @@
 // The course-service client against the local course service over HTTPS:
 // opening with the data refresh, failures, offline opening, images, the
-// version check and exam requests.
+// version check, exam requests and the size caps of every reply.
+#include "controller/ReplyCap.h"
 #include "library/ServiceFixture.h"
+#include "shell/SafeImage.h"
 
 #include <QtEndian>
 
@@ -18,7 +20,8 @@ class TestService : public QObject
                         {"items", QJsonArray{QJsonObject{{"items", QJsonArray{QJsonObject{
                                                               {"img", "deep.png"}, {"imgs", QJsonArray{"deep2.png"}}}}}},
                                              QJsonObject{{"img", "sub/evil.png"}}}}},
-            QJsonObject{{"type", "txt"}, {"stat", 1}, {"imgs", QJsonArray{"i1.png", "/etc/passwd", ".."}}},
+            QJsonObject{{"type", "txt"}, {"stat", 1},
+                        {"imgs", QJsonArray{"i1.png", "/etc/passwd", "..", "cover..v2.png", "%2e%2e%2fx.png"}}},
             QString("not an object"),
         };
     }
@@ -144,7 +147,7 @@ private slots:
 
     void imagesFetchedOnceAndOnlyPlainNames()
     {
-        const QStringList names{"head.png", "seg.png", "a b.png", "i1.png", "deep.png", "deep2.png"};
+        const QStringList names{"head.png", "seg.png", "a b.png", "i1.png", "deep.png", "deep2.png", "cover..v2.png"};
         for (const QString &name : names)
             f.server.state().putImage(name, name.toUtf8());
         f.server.state().setCourseData(ServiceFixture::CID_A, document(), 3);
@@ -159,8 +162,8 @@ private slots:
 
         QStringList seen = imageRequests();
         seen.sort();
-        QCOMPARE(seen, QStringList({"/img/a%20b.png", "/img/deep.png", "/img/deep2.png", "/img/head.png",
-                                    "/img/i1.png", "/img/seg.png"}));
+        QCOMPARE(seen, QStringList({"/img/a%20b.png", "/img/cover..v2.png", "/img/deep.png", "/img/deep2.png",
+                                    "/img/head.png", "/img/i1.png", "/img/seg.png"}));
         QVERIFY(!QFile::exists(data.filePath("../x.png")));
         QVERIFY(!QDir(data.filePath("sub")).exists());
 
@@ -270,6 +273,61 @@ private slots:
         QTRY_COMPARE(wait, 42);
         QCOMPARE(error, 0);
         QCOMPARE(f.posts().value(0).body, QByteArray("\x32\x01", 2) + ServiceFixture::raw(ServiceFixture::LID) + exam);
+    }
+
+    // A hostile service sends more than a reply's cap (without announcing
+    // it): the reply is aborted and handled as a network failure; nothing of
+    // it is stored. Just under the cap everything works.
+    void oversizeRepliesAborted_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<qint64>("pad");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("refresh over") << "refresh" << ReplyCap::REFRESH_MAX_BYTES << true;
+        QTest::newRow("refresh under") << "refresh" << qint64(64 * 1024) << false;
+        QTest::newRow("image over") << "image" << SafeImage::MAX_BYTES << true;
+        QTest::newRow("image under") << "image" << qint64(1024) << false;
+        QTest::newRow("version over") << "version" << ReplyCap::VERSION_MAX_BYTES << true;
+        QTest::newRow("exam request over") << "exam" << ReplyCap::ACK_MAX_BYTES << true;
+        QTest::newRow("exam request under") << "exam" << qint64(1024) << false;
+    }
+    void oversizeRepliesAborted()
+    {
+        QFETCH(QString, request);
+        QFETCH(qint64, pad);
+        QFETCH(bool, aborted);
+        const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}}};
+        f.server.state().setCourseData(ServiceFixture::CID_A, doc, 8);
+        f.server.state().putImage("head.png", "picture");
+        QList<QNetworkReply::NetworkError> errors;   // of the replies to the request under test
+        connect(f.network.get(), &QNetworkAccessManager::finished, this, [&](QNetworkReply *reply) {
+            errors.append(reply->error());
+        });
+        if (request != "refresh")
+            QVERIFY(f.open(ServiceFixture::CID_A));   // the other requests need an open course
+        QTRY_VERIFY(f.events.pictures > 0 || request == "refresh");   // the opening's own image fetch is over
+        errors.clear();
+        const QMap<QString, QString> rule{{"refresh", "method=POST"}, {"image", "path=/img/head.png"},
+                                          {"version", "path=/player/"}, {"exam", "method=POST"}};
+        QVERIFY(f.server.addFault(rule.value(request) + ";pad=" + QString::number(pad + 1)));
+        const QString image = ServiceFixture::folder(ServiceFixture::CID_A) + "data/head.png";
+        if (request == "refresh") {
+            QVERIFY(f.open(ServiceFixture::CID_A));
+            QCOMPARE(f.events.shown, aborted ? 0 : 1);
+            QCOMPARE(f.events.errors, aborted ? QList<int>{3} : QList<int>{});
+            QCOMPARE(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty(), aborted);
+        } else if (request == "image") {
+            QFile::remove(image);
+            f.service->fetchImage("head.png");
+        } else if (request == "version") {
+            f.service->checkVersion();
+        } else {
+            f.service->sendExamRequest(QByteArray(12, 'e'), [](int, int) {});
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
+        QCOMPARE(errors.first(), aborted ? QNetworkReply::OperationCanceledError : QNetworkReply::NoError);
+        if (request == "image")
+            QCOMPARE(QFile::exists(image), !aborted);
     }
 };
 

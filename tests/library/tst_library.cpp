@@ -3,6 +3,7 @@
 #include "library/SCourses.h"
 #include "library/WCourse.h"
 #include "shell/Hosts.h"
+#include "shell/SafeName.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QSqlQuery>
 #include <QWidget>
+#include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 namespace {
 const QByteArray LID = QByteArray::fromHex("5a0000000000000000000001");
@@ -159,8 +162,33 @@ private slots:
         addCourse(1, name, "", 1);
         QVERIFY(screen->refresh());
         QLabel *label = screen->courses().at(0)->nameLabel();
-        QVERIFY(label->text().endsWith(QChar(0x2026)));
-        QCOMPARE(label->toolTip(), name);
+        QVERIFY(label->text().endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
+        const QString tip = QTextDocumentFragment::fromHtml(label->toolTip()).toPlainText();
+        QVERIFY(tip.startsWith(QChar(0x2068) + name.left(SafeName::TOOLTIP_MAX_CHARS)));
+    }
+
+    // A course name or description that names a picture elsewhere loads
+    // nothing: the name is plain text, the description reads pictures only
+    // from the course's own data folder.
+    void courseTextsLoadOnlyOwnPictures()
+    {
+        QTemporaryDir root;
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(QDir(root.path()).mkpath("data"));
+        QVERIFY(picture.save(root.filePath("data/pic.png")));
+        QVERIFY(picture.save(root.filePath("outside.png")));
+        const QString hostile = "<img src='" + root.filePath("outside.png") + "'>";
+        addCourse(1, hostile, "<p>x" + hostile + "</p>", 2, root.path() + "/");
+        addCourse(2, "own", "<p>x<img src='pic.png'></p>", 1, root.path() + "/");
+        QVERIFY(screen->refresh());
+        WCourse *bad = screen->courses().at(0);
+        QCOMPARE(bad->nameLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(bad->nameLabel()->sizeHint().height() < 100);
+        QCOMPARE(QTextDocumentFragment::fromHtml(bad->nameLabel()->toolTip()).toPlainText(),
+                 QChar(0x2068) + hostile + QChar(0x2069));
+        QVERIFY(bad->findChild<QLabel *>("desc")->sizeHint().height() < 100);
+        QVERIFY(screen->courses().at(1)->findChild<QLabel *>("desc")->sizeHint().height() >= 100);
     }
 
     void leftClickOpens()

@@ -14,7 +14,8 @@ class TestFoot : public QObject
 private:
     static QString chapterShown(const WFoot &foot)
     {
-        return foot.ChapterLabel()->isHidden() ? QString("-") : foot.ChapterLabel()->text().mid(1);
+        // The mark, then the name between isolate marks.
+        return foot.ChapterLabel()->isHidden() ? QString("-") : foot.ChapterLabel()->text().mid(2).chopped(1);
     }
 
 private slots:
@@ -63,7 +64,7 @@ private slots:
         QCOMPARE(foot.Slider()->value(), 0);
         QCOMPARE(foot.Slider()->Downloaded(), 0.0);
         QVERIFY(foot.ChapterLabel()->isHidden());
-        QCOMPARE(foot.TitleLabel()->text(), QString(QChar(0x200E)) + "Second");
+        QCOMPARE(foot.TitleLabel()->text(), QString(QChar(0x200E)) + QChar(0x2068) + "Second" + QChar(0x2069));
         QVERIFY(foot.Time()->text().endsWith("/1:30"));
     }
 
@@ -73,7 +74,7 @@ private slots:
         foot.SetItem(QString(200, 'W'), 60, {});
         const QString shown = foot.TitleLabel()->text();
         QVERIFY(shown.startsWith(QChar(0x200E)));
-        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(shown.endsWith(QString(QChar(0x2026)) + QChar(0x2069)));
         QVERIFY(foot.TitleLabel()->fontMetrics().horizontalAdvance(shown.mid(1)) <= 300);
     }
 

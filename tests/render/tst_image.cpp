@@ -1,10 +1,16 @@
 // The item picture: where the picture and its blurred backdrop go, what is
-// drawn, and when the widget hides.
+// drawn, when the widget hides, and that the backdrop is blurred off the GUI
+// thread.
 #include "render/MImage.h"
+#include "shell/SafeImage.h"
+#include "support/HostilePictures.h"
 #include "support/TestEnv.h"
 
 #include <QImage>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 namespace {
 // Two-colour test picture: left half red, right half blue.
@@ -30,6 +36,8 @@ private slots:
     void blurSpreadsColours();
     void hidesWithoutPicture_data();
     void hidesWithoutPicture();
+    void showsPlainNames();
+    void blursOffTheGuiThread();
 
 private:
     QTemporaryDir dir;
@@ -46,6 +54,14 @@ void TestImage::initTestCase()
     QFile broken(dir.filePath("data/broken.jpg"));
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
+    broken.close();
+    // Hostile files in place of pictures.
+    using namespace HostilePictures;
+    QVERIFY(write(dir.filePath("data/huge.png"), pngHeader(100000, 100000)));
+    QVERIFY(halves(2).scaled(SafeImage::MAX_SIDE + 8, 2).save(dir.filePath("data/wide.png")));
+    QVERIFY(makeFifo(dir.filePath("data/pipe.png")));
+    QVERIFY(QFile::link("/dev/zero", dir.filePath("data/zero.png")));
+    QVERIFY(halves(40).save(dir.filePath("data/cover..v2.png")));
 }
 
 void TestImage::rects_data()
@@ -74,8 +90,10 @@ void TestImage::drawsPictureOverBlur()
     MImage image;
     image.SetFolder(QDir(dir.filePath("data")));
     image.resize(900, 600);
+    QSignalSpy backdrop(&image, &MImage::Backdrop);
     image.SetImage("pic.png");
     QVERIFY(!image.isHidden());
+    QVERIFY(backdrop.count() == 1 || backdrop.wait());
     const QImage shot = image.grab().toImage();
     QCOMPARE(QColor(shot.pixel(260, 300)), QColor(220, 20, 20));
     QCOMPARE(QColor(shot.pixel(640, 300)), QColor(20, 20, 220));
@@ -90,8 +108,8 @@ void TestImage::drawsPictureOverBlur()
 // The blurred copy keeps the size and mixes the colours across the edge.
 void TestImage::blurSpreadsColours()
 {
-    const QPixmap source = QPixmap::fromImage(halves(120));
-    const QImage blurred = MImage::Blurred(source).toImage();
+    const QImage source = halves(120);
+    const QImage blurred = MImage::Blurred(source);
     QCOMPARE(blurred.size(), source.size());
     const QColor middle = blurred.pixelColor(60, 60);
     QVERIFY2(qAbs(middle.red() - middle.blue()) < 60, qPrintable(middle.name()));
@@ -108,6 +126,11 @@ void TestImage::hidesWithoutPicture_data()
     QTest::newRow("subfolder") << "sub/in.png";
     QTest::newRow("parent folder") << "../outside.png";
     QTest::newRow("absolute path") << dir.filePath("outside.png");
+    QTest::newRow("encoded parent") << "%2e%2e%2foutside.png";
+    QTest::newRow("header 100000 x 100000") << "huge.png";
+    QTest::newRow("side over cap") << "wide.png";
+    QTest::newRow("fifo") << "pipe.png";
+    QTest::newRow("link to device") << "zero.png";
 }
 
 // A picture that does not load, or a name that is not a plain name in the
@@ -122,6 +145,49 @@ void TestImage::hidesWithoutPicture()
     QVERIFY(!image->isHidden());
     image->SetImage(name);
     QVERIFY(image->isHidden());
+}
+
+// A name with two dots inside is a plain name: the picture that the course
+// service fetched under it is shown.
+void TestImage::showsPlainNames()
+{
+    MImage image;
+    image.SetFolder(QDir(dir.filePath("data")));
+    image.SetImage("cover..v2.png");
+    QVERIFY(!image.isHidden());
+}
+
+// With the thread pool busy, SetImage still returns with the picture shown;
+// the backdrop follows once the pool gets to it.
+void TestImage::blursOffTheGuiThread()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore gate;
+    pool->start([&gate] { gate.acquire(); });
+    auto reopen = qScopeGuard([&] {   // also when a check fails: the pool must not stay blocked
+        gate.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+    });
+
+    MImage image;
+    image.SetFolder(QDir(dir.filePath("data")));
+    image.resize(900, 600);
+    QSignalSpy backdrop(&image, &MImage::Backdrop);
+    image.SetImage("pic.png");
+    QVERIFY(!image.isHidden());
+    QVERIFY(image.Blurring());
+    QCOMPARE(backdrop.count(), 0);
+    const QColor before = image.grab().toImage().pixelColor(100, 300);   // no backdrop yet
+
+    reopen.dismiss();
+    gate.release();
+    QVERIFY(backdrop.wait());
+    pool->setMaxThreadCount(threads);
+    const QColor left = image.grab().toImage().pixelColor(100, 300);
+    QVERIFY2(left != before && left.red() > left.blue(), qPrintable(left.name()));
 }
 
 KV_TEST_MAIN(TestImage)

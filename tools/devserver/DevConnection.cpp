@@ -17,7 +17,7 @@ constexpr qint64 kHighWater = 1024 * 1024;      // keep at most about this much 
 constexpr int kMaxHead = 64 * 1024;             // a request head larger than this is refused
 constexpr qint64 kMaxBody = 64 * 1024 * 1024;   // the service takes no body larger than this
 constexpr char kTlsHandshake = 0x16;            // first byte of a TLS ClientHello record
-constexpr char kFiller = 'x';                   // the bytes of an oversize body beyond the file
+constexpr char kFiller = ' ';                   // the bytes of an oversize body beyond the file (JSON stays valid)
 
 QByteArray reason(int status)
 {
@@ -212,12 +212,16 @@ void DevConnection::reply(const DevResponse &response)
     phase = Phase::Replying;
     bodyEnd = response.bodySize();
     const bool endless = fault.extra < 0;
-    if (endless)
+    const bool padded = fault.pad > 0 && request.method != "HEAD";
+    if (endless || padded)
         keepAlive = false;   // the body ends when the connection does
     const qint64 length = bodyEnd + qMax<qint64>(0, fault.extra);
-    writeHead(response, endless ? -1 : length);
+    writeHead(response, endless || padded ? -1 : length);
     body = response.file.isEmpty() ? response.body : QByteArray();
-    remaining = request.method == "HEAD" ? 0 : endless ? std::numeric_limits<qint64>::max() : length;
+    remaining = request.method == "HEAD" ? 0
+        : endless                        ? std::numeric_limits<qint64>::max()
+        : padded                         ? bodyEnd + fault.pad
+                                         : length;
     written = 0;
     source.close();
     if (!response.file.isEmpty() && remaining > 0) {
@@ -279,7 +283,7 @@ QByteArray DevConnection::nextChunk(qint64 n)
 {
     if (written >= bodyEnd)
         return QByteArray(int(n), kFiller);
-    n = qMin(n, bodyEnd - written);
+    n = qMin(n, bodyEnd - written);   // the filler starts in the next chunk
     if (source.isOpen())
         return source.read(n);
     return body.mid(int(written), int(n));

@@ -67,6 +67,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
                 f.from = n;
             else if (key == QLatin1String("extra"))
                 f.extra = n;
+            else if (key == QLatin1String("pad"))
+                f.pad = n;
             else {
                 *error = QStringLiteral("unknown fault key \"%1\"").arg(key);
                 return false;

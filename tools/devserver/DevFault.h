@@ -26,11 +26,13 @@ struct DevFault
     qint64 from = -1;           // body from this byte whatever was asked, as a 206 saying so; -1: as asked
     bool whole = false;         // the whole file from byte 0 as a plain 200, whatever was asked
     qint64 extra = 0;           // this many filler bytes after the body; -1: filler without end (no length)
+    qint64 pad = 0;             // a hostile peer: this many filler bytes after the body, sent
+                                // without Content-Length, then the connection closes
 
     // Parses "host=dl3.*;path=*.lumo;status=302;times=1" (';' or ',' between
     // fields; keys host, path, method, skip, times, status, cut, rate, delay,
-    // refuse, from, whole, extra). Returns false and sets error for an unknown
-    // key or a bad number.
+    // refuse, from, whole, extra, pad). Returns false and sets error for an
+    // unknown key or a bad number.
     static bool parse(const QString &text, DevFault *fault, QString *error);
 
     // "*" any run of characters ("/" included), "?" one; case-insensitive.

@@ -1,0 +1,36 @@
+#include "controller/ReplyCap.h"
+
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QVariant>
+
+namespace {
+Q_LOGGING_CATEGORY(lcNet, "kv.network")
+
+constexpr const char *OVER_CAP = "kvOverCap";   // property set on a reply aborted here
+
+void check(QNetworkReply *reply, qint64 maxBytes, qint64 bytes)
+{
+    if (bytes <= maxBytes || reply->property(OVER_CAP).toBool())
+        return;
+    qCWarning(lcNet) << "reply over its cap of" << maxBytes << "bytes:" << bytes << reply->url().path();
+    reply->setProperty(OVER_CAP, true);
+    reply->abort();
+}
+} // namespace
+
+void ReplyCap::limit(QNetworkReply *reply, qint64 maxBytes)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+        check(reply, maxBytes, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, maxBytes](qint64 received, qint64) { check(reply, maxBytes, received); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply, maxBytes] { check(reply, maxBytes, reply->bytesAvailable()); });
+}
+
+bool ReplyCap::exceeded(const QNetworkReply *reply)
+{
+    return reply->property(OVER_CAP).toBool();
+}
