@@ -30,6 +30,12 @@ void BLoad::SetBusy(bool on)
         indicator->Stop();
 }
 
+// Taking the press keeps its release here (the panel's flicking would take it).
+void BLoad::mousePressEvent(QMouseEvent *e)
+{
+    e->accept();
+}
+
 void BLoad::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && !busy)

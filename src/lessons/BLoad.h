@@ -23,6 +23,7 @@ signals:
     void Clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:

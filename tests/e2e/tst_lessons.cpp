@@ -12,6 +12,7 @@
 #include "content/WText.h"
 #include "controller/Win.h"
 #include "lessons/BLoad.h"
+#include "lessons/LImage.h"
 #include "lessons/MError.h"
 #include "lessons/MExam.h"
 #include "lessons/MText.h"
