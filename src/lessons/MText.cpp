@@ -117,15 +117,20 @@ void MText::SetImageParagraphs()
     for (int i = 0; i < images.size(); ++i) {
         QTextCursor cursor(document());
         if (!inRun) {
+            // An image that starts its paragraph needs no empty one before it.
             cursor.setPosition(images[i].position());
-            cursor.insertBlock(centred);
+            if (cursor.atBlockStart())
+                cursor.setBlockFormat(centred);
+            else
+                cursor.insertBlock(centred);
         }
         const int after = images[i].position() + 1;
         inRun = i + 1 < images.size() && images[i + 1].position() == after;
         if (inRun)
             continue;   // the next image shares this paragraph
         cursor.setPosition(after);
-        cursor.insertBlock(lineHeight());
+        if (!cursor.atBlockEnd())   // nor an empty one after it
+            cursor.insertBlock(lineHeight());
     }
 }
 

@@ -141,6 +141,14 @@ private slots:
             if (b != pair && b != single)
                 QCOMPARE(b.blockFormat().lineHeight(), 125.0);
         QCOMPARE(text.document()->begin().text(), QString("Lesson"));
+
+        // An image that opens or closes its paragraph gets no empty paragraph beside it.
+        text.ShowPage("Alone", "<p>a</p><p><img src='" + dataPath("small.png") + "'></p><p>b</p>");
+        const QTextBlock alone = text.document()->findBlock(text.Images()[0].position());
+        QCOMPARE(alone.text().size(), 1);
+        QVERIFY(alone.blockFormat().alignment() & Qt::AlignHCenter);
+        QCOMPARE(alone.previous().text(), QString("a"));
+        QCOMPARE(alone.next().text(), QString("b"));
     }
 
     // Images are fitted to the panel's width less 42 pixels and grow back up to
