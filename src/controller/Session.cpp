@@ -114,7 +114,7 @@ void Session::openByKind(WContent *row)
         resetPosition();
         win->engine->Open(mediaItem(media));
     } else if (auto *text = qobject_cast<WText *>(row)) {
-        win->main->ShowText(text->body);
+        win->main->ShowText(text);
     } else if (auto *exam = qobject_cast<WExam *>(row)) {
         win->currentExam = exam;
         win->main->ShowExam(exam);

@@ -7,6 +7,7 @@
 #include "controller/Session.h"
 #include "controller/Uploads.h"
 #include "lessons/MError.h"
+#include "lessons/MExam.h"
 #include "library/PackageImport.h"
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -188,6 +189,16 @@ void Win::connectControls()
         openItem(media);
     });
     connect(error, &MError::GoToExam, this, [this] { openItem(currentExam); });
+    connectExam();
+}
+
+void Win::connectExam()
+{
+    MExam *exam = main->Exam();
+    exam->SetRequester([this](const QByteArray &payload, std::function<void(int, int)> done) {
+        sendExamRequest(payload, std::move(done));
+    });
+    connect(exam, &MExam::Finished, this, &Win::examFinished);
 }
 
 void Win::connectHead()

@@ -130,6 +130,7 @@ private:
     void buildIcons();
     void connectEngine();
     void connectControls();
+    void connectExam();
     void connectHead();
     void applyStoredControls();
     void setupNetwork();

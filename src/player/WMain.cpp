@@ -3,6 +3,8 @@
 #include "content/BButton.h"
 #include "content/WMedia.h"
 #include "lessons/MError.h"
+#include "lessons/MExam.h"
+#include "lessons/MText.h"
 #include "player/MLoad.h"
 #include "player/WFoot.h"
 #include "player/WHead.h"
@@ -31,7 +33,8 @@ WMain::WMain(QWidget *parent) : QWidget(parent)
     head = new WHead(this);
     picture = new MImage(this);
     load = new MLoad(this);
-    // MExam and MText come here with the lesson panels.
+    exam = new MExam(this);
+    text = new MText(this);
     sideButton = new BButton("side_on", tr("Toggle Sidebar"), 22, 34, 34, 0, this);
     sideButton->setStyleSheet("background: rgba(0, 0, 0, 0.4); border-radius: 3px");
     sideButton->hide();
@@ -46,7 +49,8 @@ WMain::WMain(QWidget *parent) : QWidget(parent)
 void WMain::OpenCourse(const QString &pictureName, const QDir &folder)
 {
     load->Finish();
-    // The exam panel takes the folder too once it exists.
+    exam->SetFolder(folder);
+    text->SetFolder(folder);
     picture->SetFolder(folder);
     defaultPicture = pictureName;
     picture->SetImage(pictureName);
@@ -115,6 +119,8 @@ void WMain::CloseItem()
     started = false;
     load->Finish();
     error->hide();
+    exam->hide();
+    text->hide();
     picture->hide();
     sideButton->hide();
     foot->hide();
@@ -143,17 +149,21 @@ void WMain::ShowError(qint32 code, qint32 value, const QString &message)
     error->showCode(code, value, message);
 }
 
-void WMain::ShowExam(WExam *)
+void WMain::ShowExam(WExam *item)
 {
     CloseItem();
+    logo->hide();
     sideButton->show();
+    exam->Show(item);
     ShowControls(true);
 }
 
-void WMain::ShowText(const QString &)
+void WMain::ShowText(WText *item)
 {
     CloseItem();
+    logo->hide();
     sideButton->show();
+    text->Show(item);
     ShowControls(true);
 }
 
@@ -212,6 +222,8 @@ void WMain::Relayout()
         renderer->SetGeometry(place.topLeft(), place.size());
     }
     load->setGeometry(rect());
+    exam->setGeometry(rect());
+    text->setGeometry(rect());
     picture->setGeometry(rect());
     error->setGeometry(rect());
     sideButton->move(w - SIDE_INSET, h - SIDE_INSET);

@@ -20,6 +20,7 @@ class WFoot;
 class WHead;
 class WLogo;
 class WMedia;
+class WText;
 
 class WMain : public QWidget
 {
@@ -39,7 +40,7 @@ public:
     void ShowPicture();
     void ShowError(qint32 code, qint32 value, const QString &text);
     void ShowExam(WExam *item);
-    void ShowText(const QString &file);
+    void ShowText(WText *item);
     // Activity (true) or one idle tick (false); bars hide after three idle ticks.
     void ShowControls(bool active);
     void SetSidebarOpen(bool open);
@@ -53,6 +54,8 @@ public:
     WFoot *Foot() const { return foot; }
     MLoad *Load() const { return load; }
     MError *Error() const { return error; }
+    MExam *Exam() const { return exam; }
+    MText *Text() const { return text; }
     WLogo *Logo() const { return logo; }
     BButton *SideButton() const { return sideButton; }
     MImage *Picture() const { return picture; }

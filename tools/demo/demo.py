@@ -82,16 +82,30 @@ resources = ("<h3>Resources</h3><ul>"
              "<li><a href=\"mailto:support@kestrova.example\">Write to support</a></li>"
              "<li><a href=\"file:///etc/passwd\">A local file link (never opened)</a></li>"
              "</ul><p><img src=\"/img/layers.png\"></p>")
+signals = ("<p>Every test video starts from a few synthetic pictures. The wide chart below is "
+           "larger than the panel: it is scaled down to fit and grows back when the window widens."
+           "<br> <img src=\"/img/signal-wide.png\"></p>"
+           "<p>Two pictures written side by side share one paragraph:</p>"
+           "<p><img src=\"/img/bars-small.png\"><img src=\"/img/grid-small.png\"></p>"
+           "<p>The command that made the chart:<br>"
+           "<pre>ffmpeg -f lavfi -i testsrc2=size=1600x400 -frames:v 1 signal-wide.png</pre></p>"
+           "<p dir=\"rtl\">هر ویدیوی آزمایشی با چند تصویر ساختگی آغاز می‌شود. تصویر پهن بالا از "
+           "پهنای صفحه بزرگ‌تر است و به اندازه آن کوچک می‌شود.</p>"
+           "<p>Read more in the <a href=\"https://www.ffmpeg.org/ffmpeg-filters.html#testsrc\">filter "
+           "documentation</a>.</p>")
 data = [
     {"type": "seg", "stat": 1, "name": "Getting started", "desc": "<p>The first steps.</p>"},
     {"type": "txt", "stat": 1, "_id": "5f1e0c2a9b3d4e6f7a8b9c10", "name": "Welcome",
      "desc": "<p>Read this first.</p>", "time": 2, "text": welcome, "imgs": ["welcome.png"]},
+    {"type": "txt", "stat": 1, "_id": "5f1e0c2a9b3d4e6f7a8b9c1a", "name": "Reading the test pictures",
+     "desc": "<p>A lesson with pictures.</p>", "time": 3, "text": signals,
+     "imgs": ["signal-wide.png", "bars-small.png", "grid-small.png"]},
     media("vid", "5f1e0c2a9b3d4e6f7a8b9c11", "Introduction", "<p>A 640×360 video.</p>",
           (ALL_SERVERS, 0b11), (("Opening", 0), ("Moving colours", 30), ("Wrap-up", 65)), low=True),
     media("aud", "5f1e0c2a9b3d4e6f7a8b9c12", "Listening exercise", "<p>An audio item.</p>",
           (1, 0), (("Beeps", 0), ("More beeps", 9)), img="listen.jpg"),
     exam("5f1e0c2a9b3d4e6f7a8b9c13", "Entry check", "<p>Pass it to open the core lessons.</p>",
-         {"mark": 50, "time": 0, "wait": 30, "preq": 1, "online": 0},
+         {"mark": 50, "time": 2, "wait": 1, "preq": 1, "online": 0},
          [question("5f1e0c2a9b3d4e6f7a8b9c31", "Which picture opens every test video?",
                    ["Colour bars", "A black screen", "A photograph", "Nothing"], "question 1.png"),
           question("5f1e0c2a9b3d4e6f7a8b9c32", "How many chapters has the introduction?",

@@ -66,6 +66,9 @@ ff -f lavfi -i "smptebars=size=480x270:duration=0.04" -frames:v 1 "$tmp/img/welc
 ff -f lavfi -i "mandelbrot=size=320x320:rate=1" -frames:v 1 "$tmp/img/listen.jpg"
 ff -f lavfi -i "rgbtestsrc=size=400x200:duration=0.04" -frames:v 1 "$tmp/img/question 1.png"
 ff -f lavfi -i "yuvtestsrc=size=300x200:duration=0.04" -frames:v 1 "$tmp/img/layers.png"
+ff -f lavfi -i "testsrc2=size=1600x400:duration=0.04" -frames:v 1 "$tmp/img/signal-wide.png"
+ff -f lavfi -i "smptebars=size=200x150:duration=0.04" -frames:v 1 "$tmp/img/bars-small.png"
+ff -f lavfi -i "testsrc=size=200x150:duration=0.04" -frames:v 1 "$tmp/img/grid-small.png"
 
 python3 "$here/demo.py" "$tmp" "$LID" "$CID" "$CDN"
 

@@ -84,4 +84,15 @@
         <translation>حدث خطأ غير معروف %1-%2.</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>ابدأ الاختبار</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>إنهاء الاختبار</translation>
+    </message>
+</context>
 </TS>

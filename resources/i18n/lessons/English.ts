@@ -84,4 +84,15 @@
         <translation>Unknown error %1-%2 occured.</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>Start exam</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>End exam</translation>
+    </message>
+</context>
 </TS>

@@ -84,4 +84,15 @@
         <translation>خطای ناشناخته %1-%2 رخ داد.</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>شروع آزمون</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>پایان آزمون</translation>
+    </message>
+</context>
 </TS>

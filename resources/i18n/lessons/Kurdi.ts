@@ -84,4 +84,15 @@
         <translation>هەڵەیەکی نەناسراو %1-%2 ڕوویدا.</translation>
     </message>
 </context>
+<context>
+    <name>MExam</name>
+    <message>
+        <source>Start Exam</source>
+        <translation>دەستپێکردنی تاقیکردنەوە</translation>
+    </message>
+    <message>
+        <source>End Exam</source>
+        <translation>کۆتایی تاقیکردنەوە</translation>
+    </message>
+</context>
 </TS>
