@@ -4,6 +4,7 @@
 #include "content/Links.h"
 #include "lessons/LImage.h"
 #include "lessons/LessonImage.h"
+#include "shell/RichText.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -19,13 +20,13 @@ namespace {
 constexpr int RADIO_WIDTH = 20;
 const QChar RLM(0x200F);
 
-QLabel *htmlLabel(const QString &html, QWidget *parent)
+QLabel *htmlLabel(const QString &html, const QDir &folder, QWidget *parent)
 {
-    // Course HTML; its links open only where Links allows.
+    // Course HTML: pictures only through the restricted loader, links only
+    // where Links allows.
     auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
-    label->setText("<div>" + QString(RLM) + html + "</div>");
+    RichText(folder.absolutePath()).setLabel(label, "<div>" + QString(RLM) + html + "</div>");
     Links::attach(label);
     return label;
 }
@@ -39,10 +40,10 @@ WQuestion::WQuestion(int number, const QJsonObject &question, const QDir &folder
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->setSpacing(15);
-    layout->addWidget(htmlLabel(QString::number(number) + ". " + CourseDoc::string(question, "desc"), this));
+    layout->addWidget(htmlLabel(QString::number(number) + ". " + CourseDoc::string(question, "desc"), folder, this));
     if (question.contains("img"))
         AddImage(folder, CourseDoc::string(question, "img"));
-    AddOptions(CourseDoc::array(question, "opts"), random ? *random : *QRandomGenerator::global());
+    AddOptions(CourseDoc::array(question, "opts"), folder, random ? *random : *QRandomGenerator::global());
 }
 
 void WQuestion::AddImage(const QDir &folder, const QString &name)
@@ -62,7 +63,7 @@ std::array<int, WQuestion::CELLS> WQuestion::Shuffle(QRandomGenerator &random)
     return cells;
 }
 
-void WQuestion::AddOptions(const QJsonArray &options, QRandomGenerator &random)
+void WQuestion::AddOptions(const QJsonArray &options, const QDir &folder, QRandomGenerator &random)
 {
     auto *answers = new QWidget(this);
     answers->setObjectName("answers");
@@ -84,7 +85,7 @@ void WQuestion::AddOptions(const QJsonArray &options, QRandomGenerator &random)
         auto *radio = new QRadioButton(row);
         radio->setFixedWidth(RADIO_WIDTH);
         group->addButton(radio, k);
-        QLabel *text = htmlLabel(options.at(k).toString(), row);
+        QLabel *text = htmlLabel(options.at(k).toString(), folder, row);
         if (k == 0)
             text->setObjectName("answer");
         line->addWidget(radio, 0, Qt::AlignTop);

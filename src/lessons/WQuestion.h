@@ -41,7 +41,7 @@ public:
 
 private:
     void AddImage(const QDir &folder, const QString &name);
-    void AddOptions(const QJsonArray &options, QRandomGenerator &random);
+    void AddOptions(const QJsonArray &options, const QDir &folder, QRandomGenerator &random);
 
     QGridLayout *grid = nullptr;
     LImage *image = nullptr;
