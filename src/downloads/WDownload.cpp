@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QTextDocument>
 
 namespace {
 constexpr int DELETE_ICON = 10;    // delete button: icon size
@@ -25,9 +26,11 @@ WDownload::WDownload(SDownloads *screen, int id, const QByteArray &lid, const QB
     rowLayout->setContentsMargins(0, 0, 0, 0);
     deleteButton = new BButton("close", tr("Delete"), DELETE_ICON, DELETE_BUTTON, DELETE_BUTTON, 0, this);
     connect(deleteButton, &QPushButton::clicked, this, [this] { this->screen->removeEntry(this); });
+    // The name comes from the course document: shown as plain text, never as markup.
     nameLabel = new QLabel(this);
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name, Qt::ElideRight, NAME_WIDTH));
-    nameLabel->setToolTip(name);
+    nameLabel->setToolTip(Qt::mightBeRichText(name) ? "<p>" + name.toHtmlEscaped() + "</p>" : name);
     percentage = new QLabel(this);
     rowLayout->addWidget(deleteButton);
     rowLayout->addWidget(nameLabel);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSemaphore>
+#include <QTextDocument>
 #include <atomic>
 #include <thread>
 
@@ -67,11 +68,36 @@ private slots:
         QCOMPARE(f.storedEntries(), 0);
     }
 
+    // Names come from course documents: shown as plain text, elided to the
+    // row's width, the full name in the tool tip.
+    void rowName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("short") << "Lecture 1" << false;
+        QTest::newRow("long") << QString("Lecture ").repeated(20) << true;
+        QTest::newRow("markup") << "<b>Lecture</b>" << false;
+    }
+    void rowName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, elided);
+        QVERIFY(f.screen->addEntry(DownloadFixture::raw(DownloadFixture::LID), DownloadFixture::raw(DownloadFixture::CID),
+                                   DownloadFixture::raw(DownloadFixture::MID_A), 0, 10, name));
+        WDownload *row = f.screen->entries().first();
+        QCOMPARE(row->nameLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(row->nameLabel->text().endsWith(QChar(0x2026)), elided);
+        QVERIFY(row->nameLabel->fontMetrics().horizontalAdvance(row->nameLabel->text()) <= WDownload::NAME_WIDTH);
+        QTextDocument tip;
+        tip.setHtml(row->nameLabel->toolTip());
+        QCOMPARE(Qt::mightBeRichText(row->nameLabel->toolTip()) ? tip.toPlainText() : row->nameLabel->toolTip(), name);
+    }
+
     // Pausing during the 15 s retry wait ends it at once; the entry is interrupted.
     void pauseDuringRetryWait()
     {
         f.screen->worker->retryPauseMs = SDownloader::RETRY_PAUSE_MS;
-        QVERIFY(f.fault("host=dl*;cut=5000"));
+        QVERIFY(f.fault("host=dl*;status=200"));   // answers that bring nothing: retried after the pause
         QVERIFY(f.add(DownloadFixture::MID_A));
         f.open();
         QTRY_VERIFY_WITH_TIMEOUT(f.screen->worker->waiting, DownloadFixture::WAIT_MS);
