@@ -4,6 +4,7 @@
 #include "content/SCourse.h"
 #include "content/WMedia.h"
 #include "controller/Win.h"
+#include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
 #include "player/WMain.h"
@@ -32,12 +33,16 @@ WSide::WSide(QWidget *parent)
 
 void WSide::connectScreens()
 {
-    downloads = new WPane(this);
-    downloads->title->setText(QCoreApplication::translate("SCourses", "Scheduled Downloads"));
+    downloads = new SDownloads(this);
     addScreen(downloads);
     settings = new WPane(this);
     settings->title->setText(QCoreApplication::translate("SCourses", "Settings"));
     addScreen(settings);
+    // TODO(settings screen): the settings screen hands the stored download
+    // window over when it is built (and on every change, through its
+    // scheduleChanged signal). Until it exists, the stored window is handed
+    // over here, once.
+    downloads->setSchedule(CONFIG ? CONFIG->dlfrom : -1, CONFIG ? CONFIG->dltill : 0);
     course = new SCourse(this);
     addScreen(course);
 

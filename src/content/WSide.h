@@ -2,6 +2,8 @@
 // The side panel: stacks the screens (library, course, downloads, settings),
 // shows one at a time and connects their head buttons. GUI thread only.
 
+#include "downloads/SDownloads.h"
+
 #include <QDir>
 #include <QFrame>
 #include <QJsonArray>
@@ -27,7 +29,7 @@ public:
     SCourses *library;
     WWelcome *welcome;  // shown instead of the library while it lists no course
     SCourse *course;
-    WPane *downloads;   // the downloads screen (an empty pane until it exists)
+    SDownloads *downloads;   // the downloads screen and the download queue
     WPane *settings;    // the settings screen (an empty pane until it exists)
 
     // Builds the downloads, settings and course screens and connects the

@@ -6,6 +6,7 @@
 #include "content/WSide.h"
 #include "controller/Session.h"
 #include "controller/Uploads.h"
+#include "downloads/SDownloads.h"
 #include "lessons/MError.h"
 #include "lessons/MExam.h"
 #include "library/PackageImport.h"
@@ -95,6 +96,12 @@ Win::Win(const QString &packageFile)
     side->connectScreens();
 
     session = new Session(this);
+    // The download manager pauses while a media item plays and takes "Add to Download List".
+    SDownloads *downloads = side->downloads;
+    session->setDownloads({[downloads](bool paused, const QByteArray &id) { downloads->setPaused(paused, id); },
+                           [downloads](const Session::DownloadEntry &e) {
+                               downloads->addEntry(e.lid, e.cid, e.id, e.variant, e.size, e.name);
+                           }});
     // Lives in its own thread: no parent, deleted here. Its constructor registers
     // "WMedia*" for queued signals (as an opaque pointer: the engine has no widgets).
     engine = new Decoder();

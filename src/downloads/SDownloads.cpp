@@ -1,0 +1,335 @@
+#include "downloads/SDownloads.h"
+
+#include "content/BButton.h"
+#include "downloads/DownloadWindow.h"
+#include "downloads/SDownloader.h"
+#include "downloads/WDownload.h"
+#include "shell/Hosts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+Q_LOGGING_CATEGORY(lcQueue, "kestrova.downloads", QtWarningMsg)
+
+constexpr int HEAD_ICON = 18;     // head buttons: icon size
+constexpr int HEAD_BUTTON = 30;   // head buttons: width and height
+constexpr int MARGIN = 15;        // notices and list margins, spacing between rows
+constexpr int HOLD_POLL_MS = 10;  // the hand-over wait looks at the worker this often
+constexpr int ID_BYTES = 12;      // raw length of package, course and item ids
+
+const char *const NOTICE_STYLE = "background: #402; border-top: 1px solid #102;";
+
+bool validSegment(const QString &segment)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    return re.match(segment).hasMatch();
+}
+} // namespace
+
+SDownloads::SDownloads(QWidget *parent, Clock clock) : WPane(parent), clock(std::move(clock))
+{
+    playIcon = QIcon(":/img/play.svg");
+    pauseIcon = QIcon(":/img/pause.svg");
+    playOnIcon = QIcon(":/img/play_on.svg");
+    pauseOnIcon = QIcon(":/img/pause_on.svg");
+    title->setText(tr("Download List"));
+    resetButton = new BButton("refresh", tr("Reset Errors"), HEAD_ICON, HEAD_BUTTON, 0, 0, titleRow);
+    resetButton->hide();
+    pauseButton = new BButton("pause", tr("Pause/Download"), HEAD_ICON, HEAD_BUTTON, 0, 0, titleRow);
+    pauseButton->hide();   // shown once a schedule is set
+    helpButton = new BButton("help", tr("Downloads Help"), HEAD_ICON, HEAD_BUTTON, 0, 0, titleRow);
+    titleLayout->addWidget(resetButton);
+    titleLayout->addWidget(pauseButton);
+    titleLayout->addWidget(helpButton);
+    connect(resetButton, &QPushButton::clicked, this, &SDownloads::resetErrors);
+    connect(pauseButton, &QPushButton::clicked, this, [this] { setPaused(!isPaused, QByteArray()); });
+    connect(helpButton, &QPushButton::clicked, this, [] {
+        QDesktopServices::openUrl(QUrl("https://" + Hosts::site() + "/player/help/downloads"));
+    });
+
+    // Both below the head; the off notice above the empty-list notice.
+    emptyNotice = notice(tr("Downloads Empty."));
+    offNotice = notice(tr("Downloads Off."));
+    paneLayout->insertWidget(1, emptyNotice);
+    paneLayout->insertWidget(1, offNotice);
+
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
+    contentLayout->setSpacing(0);
+    auto *rows = new QWidget(content);
+    list = new QVBoxLayout(rows);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(MARGIN);
+    contentLayout->addWidget(rows);
+    contentLayout->addStretch(1);
+
+    loadEntries();
+    if (!queue.isEmpty())
+        emptyNotice->hide();
+
+    worker = new SDownloader();
+    connect(worker, &SDownloader::Report, this, &SDownloads::onReport, Qt::QueuedConnection);
+    worker->start();
+    QMetaObject::invokeMethod(worker, &SDownloader::setUp, Qt::QueuedConnection);
+    windowTimer.setSingleShot(true);
+    windowTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&windowTimer, &QTimer::timeout, this, &SDownloads::checkWindow);
+}
+
+SDownloads::~SDownloads()
+{
+    delete worker;   // stops its transfer and ends its thread
+}
+
+QLabel *SDownloads::notice(const QString &text)
+{
+    auto *label = new QLabel(text, this);
+    label->setTextFormat(Qt::RichText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
+    label->setStyleSheet(NOTICE_STYLE);
+    return label;
+}
+
+void SDownloads::loadEntries()
+{
+    QSqlQuery q;
+    if (!q.exec("SELECT id, lid, cid, mid, low, size, name FROM downloads ORDER BY id")) {
+        qCWarning(lcQueue) << "download list not read:" << q.lastError().text();
+        return;
+    }
+    while (q.next()) {
+        const QByteArray lid = q.value(1).toByteArray(), cid = q.value(2).toByteArray(),
+                         mid = q.value(3).toByteArray();
+        // Stored ids name files and addresses: only well-formed ones are listed.
+        if (lid.size() != ID_BYTES || cid.size() != ID_BYTES || mid.size() != ID_BYTES) {
+            qCWarning(lcQueue) << "download entry with malformed ids skipped:" << q.value(0).toInt();
+            continue;
+        }
+        addRow(q.value(0).toInt(), lid, cid, mid, q.value(4).toInt() ? 1 : 0, q.value(5).toLongLong(),
+               q.value(6).toString());
+    }
+}
+
+WDownload *SDownloads::addRow(int id, const QByteArray &lid, const QByteArray &cid, const QByteArray &mid,
+                              int low, qint64 size, const QString &name)
+{
+    auto *row = new WDownload(this, id, lid, cid, mid, low, size, name);
+    queue.append(row);
+    list->addWidget(row);
+    return row;
+}
+
+WDownload *SDownloads::find(int id) const
+{
+    for (WDownload *row : queue)
+        if (row->id == id)
+            return row;
+    return nullptr;
+}
+
+bool SDownloads::addEntry(const QByteArray &lid, const QByteArray &cid, const QByteArray &mid, int low,
+                          qint64 size, const QString &name)
+{
+    if (lid.size() != ID_BYTES || cid.size() != ID_BYTES || mid.size() != ID_BYTES)
+        return false;
+    QSqlQuery q;
+    q.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)");
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    q.addBindValue(mid);
+    q.addBindValue(low ? 1 : 0);
+    q.addBindValue(size);
+    q.addBindValue(name);
+    if (!q.exec()) {
+        qCInfo(lcQueue) << "download entry not added:" << q.lastError().text();
+        return false;
+    }
+    addRow(q.lastInsertId().toInt(), lid, cid, mid, low ? 1 : 0, size, name);
+    emptyNotice->hide();
+    startNext();
+    return true;
+}
+
+void SDownloads::removeEntry(WDownload *entry)
+{
+    if (!entry || !queue.contains(entry))
+        return;
+    QSqlQuery q;
+    q.prepare("DELETE FROM downloads WHERE id=?");
+    q.addBindValue(entry->id);
+    if (!q.exec())
+        qCInfo(lcQueue) << "download entry not deleted:" << q.lastError().text();
+    queue.removeOne(entry);
+    list->removeWidget(entry);
+    entry->hide();
+    entry->deleteLater();
+    if (queue.isEmpty())
+        emptyNotice->show();
+    if (entry == currentEntry) {
+        currentEntry = nullptr;
+        if (worker->busy) {
+            worker->running = false;
+            QMetaObject::invokeMethod(worker, &SDownloader::abort, Qt::QueuedConnection);
+            return;   // the aborted attempt's final report starts the next entry
+        }
+    }
+    startNext();
+}
+
+void SDownloads::setSchedule(int fromHour, int tillHour)
+{
+    // Anything but a window inside one day counts as off.
+    if (fromHour < 0 || fromHour > 23 || tillHour <= fromHour || tillHour > 24)
+        fromHour = -1;
+    from = fromHour;
+    till = tillHour;
+    offNotice->setVisible(from == -1);
+    pauseButton->setVisible(from != -1);
+    insideWindow = false;
+    windowTimer.stop();
+    if (from == -1)
+        stopWorker();
+    else
+        checkWindow();
+}
+
+void SDownloads::checkWindow()
+{
+    if (from == -1)
+        return;
+    const DownloadWindow w = DownloadWindow::at(from, till, clock());
+    insideWindow = w.inside;
+    windowTimer.start(int(w.delayMs));
+    setPaused(isPaused, QByteArray());
+}
+
+void SDownloads::stopWorker()
+{
+    worker->running = false;
+    QMetaObject::invokeMethod(worker, &SDownloader::abort, Qt::QueuedConnection);
+}
+
+void SDownloads::setPaused(bool p, const QByteArray &mid)
+{
+    isPaused = p;
+    if (isPaused || !insideWindow) {
+        stopWorker();
+        // Opening the file being downloaded waits until the worker has closed it.
+        if (!currentMid.isEmpty() && currentMid == mid)
+            while (worker->busy)
+                QThread::msleep(HOLD_POLL_MS);
+    } else {
+        startNext();
+    }
+    updatePauseIcon();
+}
+
+void SDownloads::updatePauseIcon()
+{
+    if (insideWindow)
+        pauseButton->setIcon(isPaused ? playOnIcon : pauseOnIcon);
+    else
+        pauseButton->setIcon(isPaused ? playIcon : pauseIcon);
+}
+
+void SDownloads::resetErrors()
+{
+    for (WDownload *row : queue)
+        row->clearError();
+    resetButton->hide();
+    startNext();
+}
+
+QString SDownloads::storageFolder(const QByteArray &lid, const QByteArray &cid, QString *segment)
+{
+    QSqlQuery q;
+    q.prepare("SELECT path, info FROM courses WHERE lid = ? AND cid = ?");
+    q.addBindValue(lid);
+    q.addBindValue(cid);
+    if (!q.exec() || !q.next())
+        return QString();
+    const QString path = q.value(0).toString();
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return QString();
+    if (segment)
+        *segment = QJsonDocument::fromJson(q.value(1).toByteArray()).object().value("cdn").toString();
+    return path;
+}
+
+QString SDownloads::fileName(const QByteArray &mid, int low)
+{
+    return QString::fromLatin1(mid.toHex()) + (low ? "L" : "") + ".lumo";
+}
+
+QString SDownloads::urlTemplate(const WDownload *entry, const QString &segment)
+{
+    return "http%1://dl%2." + Hosts::cdn() + '/' + QString::fromLatin1(entry->lid.toHex()) + '/' + segment + '/'
+        + QString::fromLatin1(entry->cid.toHex()) + '/' + fileName(entry->mid, entry->low);
+}
+
+void SDownloads::startNext()
+{
+    if (isPaused || !insideWindow || worker->busy || queue.isEmpty())
+        return;
+    for (WDownload *row : queue) {
+        if (row->error > 0)
+            continue;
+        QString segment;
+        const QString folder = storageFolder(row->lid, row->cid, &segment);
+        if (folder.isEmpty() || !validSegment(segment)) {
+            // The course left the library (or names no usable folder or CDN
+            // segment): nothing may be written for it.
+            qCWarning(lcQueue) << "download entry without its course marked failed:" << row->id;
+            row->showError(SDownloader::OpenFailed, QFileDevice::OpenError);
+            resetButton->show();
+            continue;
+        }
+        currentEntry = row;
+        currentMid = row->mid;
+        worker->busy = true;
+        worker->running = true;
+        SDownloader *w = worker;
+        const int id = row->id;
+        const qint64 size = row->size;
+        const QString url = urlTemplate(row, segment);
+        const QString path = QDir(folder).filePath(fileName(row->mid, row->low));
+        QMetaObject::invokeMethod(worker, [w, id, url, path, size] { w->begin(id, url, path, size); },
+                                  Qt::QueuedConnection);
+        row->showBusy();
+        return;
+    }
+}
+
+void SDownloads::onReport(double progress, int id, int code, int argument)
+{
+    WDownload *row = find(id);
+    const bool final = progress >= 1 || code != 0;
+    if (!row) {
+        if (final)
+            startNext();
+        return;
+    }
+    if (progress < 1) {
+        row->showProgress(QString::number(int(progress * 100)) + "%");
+        if (code != 0)
+            row->showError(code, argument);
+    }
+    if (progress >= 1)
+        removeEntry(row);
+    else if (code != 0)
+        startNext();
+    if (code > 0)
+        resetButton->show();
+}
