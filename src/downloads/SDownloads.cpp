@@ -5,6 +5,7 @@
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
 #include "shell/Hosts.h"
+#include "shell/SafePath.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -261,7 +262,7 @@ QString SDownloads::storageFolder(const QByteArray &lid, const QByteArray &cid, 
     if (!q.exec() || !q.next())
         return QString();
     const QString path = q.value(0).toString();
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+    if (!SafePath::isCourseFolder(path))
         return QString();
     if (segment)
         *segment = QJsonDocument::fromJson(q.value(1).toByteArray()).object().value("cdn").toString();
@@ -296,6 +297,15 @@ void SDownloads::startNext()
             resetButton->show();
             continue;
         }
+        // Checked right before the worker opens it: no link may lead the
+        // download out of the course folder.
+        const QString path = SafePath::resolve(folder, fileName(row->mid, row->low));
+        if (path.isEmpty()) {
+            qCWarning(lcQueue) << "download target is not inside its course folder:" << row->id;
+            row->showError(SDownloader::OpenFailed, QFileDevice::OpenError);
+            resetButton->show();
+            continue;
+        }
         currentEntry = row;
         currentMid = row->mid;
         worker->busy = true;
@@ -304,7 +314,6 @@ void SDownloads::startNext()
         const int id = row->id;
         const qint64 size = row->size;
         const QString url = urlTemplate(row, segment);
-        const QString path = QDir(folder).filePath(fileName(row->mid, row->low));
         QMetaObject::invokeMethod(worker, [w, id, url, path, size] { w->begin(id, url, path, size); },
                                   Qt::QueuedConnection);
         row->showBusy();

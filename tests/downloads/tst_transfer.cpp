@@ -8,6 +8,7 @@
 #include "shell/Startup.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -189,19 +190,31 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<bool>("dropFolder");
-        QTest::newRow("folder gone") << QString() << true;
-        QTest::newRow("course row gone") << QString("DELETE FROM courses") << false;
-        QTest::newRow("relative folder") << QString("UPDATE courses SET path = 'course/'") << false;
-        QTest::newRow("bad CDN segment") << QString("UPDATE courses SET info = '{\"cdn\":\"../x\"}'") << false;
+        QTest::addColumn<bool>("linkOut");
+        QTest::newRow("folder gone") << QString() << true << false;
+        QTest::newRow("course row gone") << QString("DELETE FROM courses") << false << false;
+        QTest::newRow("relative folder") << QString("UPDATE courses SET path = 'course/'") << false << false;
+        QTest::newRow("bad CDN segment") << QString("UPDATE courses SET info = '{\"cdn\":\"../x\"}'") << false
+                                         << false;
+        QTest::newRow("target links out of the folder") << QString() << false << true;
     }
     void noTarget()
     {
         QFETCH(QString, sql);
         QFETCH(bool, dropFolder);
+        QFETCH(bool, linkOut);
         if (!sql.isEmpty())
             QVERIFY(QSqlQuery().exec(sql));
         if (dropFolder)
             QVERIFY(QDir(DownloadFixture::folder()).removeRecursively());
+        QTemporaryDir outside;
+        const QString victim = outside.filePath("victim");
+        if (linkOut) {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly) && v.write("mine") == 4);
+            v.close();
+            QVERIFY(QFile::link(victim, DownloadFixture::filePath(DownloadFixture::MID_A)));
+        }
         QVERIFY(f.add(DownloadFixture::MID_A));
         f.open();
         WDownload *a = f.screen->entries().first();
@@ -210,7 +223,13 @@ private slots:
         QCOMPARE(a->errorIcon->toolTip(), QString("Error 5 occurred while opening the file."));
         QVERIFY(f.screen->resetButton->isVisibleTo(f.screen.get()));
         QVERIFY(f.cdnRequests().isEmpty());
-        QVERIFY(!QFile::exists(DownloadFixture::filePath(DownloadFixture::MID_A)));
+        if (linkOut) {
+            QCOMPARE(DownloadFixture::read(victim), QByteArray("mine"));
+            QVERIFY(QFileInfo(DownloadFixture::filePath(DownloadFixture::MID_A)).isSymLink());
+            QVERIFY(QFile::remove(DownloadFixture::filePath(DownloadFixture::MID_A)));
+        } else {
+            QVERIFY(!QFile::exists(DownloadFixture::filePath(DownloadFixture::MID_A)));
+        }
         QCOMPARE(f.storedEntries(), 1);
     }
 
