@@ -2,7 +2,10 @@
 # Configures and builds into build/ (ccache shared across checkouts).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrova-ccache}"
+# Paths below the checkout are made relative and the build folder is left out of
+# the hash (it only names the debug information's compile folder), so that other
+# checkouts (CI's fresh clone) share the results.
+export CCACHE_BASEDIR="$root" CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kestrova-ccache}" CCACHE_NOHASHDIR=1
 build="${KV_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 
