@@ -6,7 +6,9 @@
 #include "controller/Win.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
+#include "media/Decoder.h"
 #include "player/WMain.h"
+#include "settings/SSettings.h"
 #include "shell/Config.h"
 
 #include <QCoreApplication>
@@ -35,8 +37,7 @@ void WSide::connectScreens()
     downloads = new WPane(this);
     downloads->title->setText(QCoreApplication::translate("SCourses", "Scheduled Downloads"));
     addScreen(downloads);
-    settings = new WPane(this);
-    settings->title->setText(QCoreApplication::translate("SCourses", "Settings"));
+    settings = new SSettings(this);
     addScreen(settings);
     course = new SCourse(this);
     addScreen(course);
@@ -45,6 +46,7 @@ void WSide::connectScreens()
     connect(settings->back, &QPushButton::clicked, this, &WSide::showLibrary);
     connectLibrary();
     connectCourse();
+    connectSettings();
     hideScreens();
     showLibrary();
 }
@@ -88,6 +90,25 @@ void WSide::connectCourse()
             WIN->currentMedia = nullptr;
             WIN->currentExam = nullptr;
         }
+    });
+}
+
+void WSide::connectSettings()
+{
+    // ---- download window -> download manager ----
+    // connect(settings, &SSettings::scheduleChanged, downloads, &SDownloads::setSchedule);
+    // The manager is inert until it hears the stored window once:
+    settings->announceSchedule();
+
+    // A new renderer choice or quality reaches a playing video at once; audio
+    // choices, the buffer and the file variant are read when the next item opens.
+    connect(settings, &SSettings::videoChanged, this, [] {
+        if (!WIN)
+            return;
+        if (WIN->playerArea())
+            WIN->playerArea()->ApplyVideoSettings();
+        if (WIN->decoder())
+            WIN->decoder()->ApplyVideoSettings();
     });
 }
 

@@ -10,6 +10,7 @@
 class QVBoxLayout;
 class SCourse;
 class SCourses;
+class SSettings;
 class WPane;
 class WWelcome;
 
@@ -28,7 +29,7 @@ public:
     WWelcome *welcome;  // shown instead of the library while it lists no course
     SCourse *course;
     WPane *downloads;   // the downloads screen (an empty pane until it exists)
-    WPane *settings;    // the settings screen (an empty pane until it exists)
+    SSettings *settings;
 
     // Builds the downloads, settings and course screens and connects the
     // screens' buttons; run once the main window is built. Ends on the library.
@@ -45,4 +46,5 @@ private:
     void resetPlayer();
     void connectLibrary();
     void connectCourse();
+    void connectSettings();
 };

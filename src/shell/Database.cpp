@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,15 +139,18 @@ void Database::importOlder(const QString &dir)
     QFile::rename(older, QDir(dir).filePath("kv4@" + stamp + ".db"));
 }
 
-void Database::reset()
+void Database::reset(const Restart &restart)
 {
     {
         QSqlDatabase db = QSqlDatabase::database();
         db.close();
     }
     QFile::remove(QDir(folder()).filePath(FILE_NAME));
-    QProcess::startDetached(QApplication::applicationFilePath(), {});
-    QApplication::quit();
+    if (restart.run())
+        return;
+    auto *dialog = new WDialog(mainWindow());
+    dialog->addButton(QApplication::translate("WDialog", "Close"), [restart] { restart.end(); });
+    dialog->setMessage(QApplication::translate("QObject", "Restart Failed."), true);
 }
 
 bool Database::showError(const QSqlQuery &query)
