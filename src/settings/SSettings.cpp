@@ -14,12 +14,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 namespace {
@@ -86,6 +88,7 @@ void SSettings::section(const QString &text, bool first)
 {
     auto *label = new QLabel(text, content);
     label->setObjectName("sect");
+    label->setIndent(0);   // the title's border would otherwise indent its text
     label->setContentsMargins(0, first ? 0 : SECTION_TOP, 0, SECTION_BOTTOM);
     form->addRow(label);
 }
@@ -96,6 +99,9 @@ QComboBox *SSettings::combo(const QStringList &items)
     box->addItems(items);
     box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     box->setLayoutDirection(Qt::LeftToRight);
+    // A wheel turned to scroll the pane must not change a setting on its way.
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->installEventFilter(this);
     return box;
 }
 
@@ -160,7 +166,10 @@ void SSettings::buildNetwork()
 {
     section(tr("Network Settings"));
     bufferLabel = new QLabel(content);
-    bufferLabel->setFixedWidth(BUFFER_LABEL_WIDTH);
+    // Wide enough for the longest value in the language's words.
+    bufferLabel->ensurePolished();
+    const int widest = bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + " 100MB");
+    bufferLabel->setFixedWidth(qMax(BUFFER_LABEL_WIDTH, widest + 1));
     buffer = new WSlider(BUFFER_MIN, BUFFER_MAX, qBound(BUFFER_MIN, CONFIG->pcache, BUFFER_MAX), content);
     buffer->setLayoutDirection(Qt::LeftToRight);
     bufferMoved(CONFIG->pcache);
@@ -252,6 +261,16 @@ QStringList SSettings::outputDevices() const
 }
 
 // ---------------------------------------------------------------- behaviour
+
+bool SSettings::eventFilter(QObject *watched, QEvent *e)
+{
+    auto *box = qobject_cast<QComboBox *>(watched);
+    if (e->type() != QEvent::Wheel || !box || box->hasFocus())
+        return WPane::eventFilter(watched, e);
+    // Combo boxes keep wheel events from their parents: handed on by hand.
+    QCoreApplication::sendEvent(scroll->viewport(), e);
+    return true;
+}
 
 void SSettings::languageChanged(const QString &text)
 {

@@ -67,6 +67,10 @@ signals:
     // GPU rendering or quality changed: a playing video takes the new renderer.
     void videoChanged();
 
+protected:
+    // Combo boxes take the wheel only once they have the focus.
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     // form building, section by section
     void section(const QString &title, bool first = false);

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QWheelEvent>
 
@@ -431,6 +433,34 @@ private slots:
         QCOMPARE(screen->bufferLabel->text(), QString("Buffer %1MB").arg(screen->buffer->value()));
         QCOMPARE(stored("pcache"), QByteArray::number(pressed));
         QCOMPARE(CONFIG->pcache, pressed);
+    }
+
+    // The wheel scrolls the pane over a box that the user has not clicked;
+    // it changes no setting on its way.
+    void wheelOverBoxesScrollsThePane()
+    {
+        storeAndLoad({});
+        build();
+        screen->resize(350, 300);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        QScrollBar *bar = screen->scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (QComboBox *box : {screen->language, screen->from, screen->sampleRate}) {
+            const int before = bar->value();
+            const QString text = box->currentText();
+            const QPoint at(box->width() / 2, box->height() / 2);
+            QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(box, &wheel);
+            QCOMPARE(box->currentText(), text);
+            QVERIFY2(bar->value() > before, qPrintable(box->currentText()));
+            bar->setValue(0);
+        }
+        QVERIFY(!openDialog());
+        QCOMPARE(stored("plang"), QByteArray());
+        QCOMPARE(stored("dlfrom"), QByteArray());
+        QCOMPARE(stored("arate"), QByteArray());
     }
 
     // A stored buffer beyond the slider's range shows as stored and leaves
