@@ -166,9 +166,10 @@ void SSettings::buildNetwork()
 {
     section(tr("Network Settings"));
     bufferLabel = new QLabel(content);
-    // Wide enough for the longest value in the language's words.
+    // Wide enough for the slider's largest value in the language's words.
     bufferLabel->ensurePolished();
-    const int widest = bufferLabel->fontMetrics().horizontalAdvance(tr("Buffer") + " 100MB");
+    const int widest = bufferLabel->fontMetrics().horizontalAdvance(
+        tr("Buffer") + " " + QString::number(BUFFER_MAX) + "MB");
     bufferLabel->setFixedWidth(qMax(BUFFER_LABEL_WIDTH, widest + 1));
     buffer = new WSlider(BUFFER_MIN, BUFFER_MAX, qBound(BUFFER_MIN, CONFIG->pcache, BUFFER_MAX), content);
     buffer->setLayoutDirection(Qt::LeftToRight);
