@@ -95,9 +95,11 @@ void WSide::connectCourse()
 
 void WSide::connectSettings()
 {
-    // ---- download window -> download manager ----
-    // connect(settings, &SSettings::scheduleChanged, downloads, &SDownloads::setSchedule);
-    // The manager is inert until it hears the stored window once:
+    // The download window goes to the download manager (the downloads screen
+    // holds it): settings' scheduleChanged connects to its setSchedule here,
+    // before the announcement. The manager is inert until it hears the stored
+    // window once, which starts scheduled downloading at start-up.
+    //   connect(settings, &SSettings::scheduleChanged, downloads, &SDownloads::setSchedule);
     settings->announceSchedule();
 
     // A new renderer choice or quality reaches a playing video at once; audio

@@ -211,7 +211,7 @@ void SSettings::buildVideo()
 void SSettings::buildAudio()
 {
     section(tr("Audio Settings"));
-    device = combo(QStringList{Config::DEFAULT_DEVICE} + outputDevices());
+    device = combo({Config::DEFAULT_DEVICE});   // the devices follow when the screen shows
     device->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     device->setCurrentText(CONFIG->adevice);
     form->addRow(tr("Device"), device);
@@ -247,6 +247,24 @@ void SSettings::buildReset()
     form->addRow(reset);
     connect(reset, &QPushButton::clicked, this, &SSettings::askReset);
     form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+// Asking the sound server for its devices takes tens of milliseconds: done
+// when the screen shows (not while the window is built at start-up), and
+// again each time, so that a device plugged in since then is offered.
+void SSettings::showEvent(QShowEvent *e)
+{
+    listDevices();
+    WPane::showEvent(e);
+}
+
+void SSettings::listDevices()
+{
+    const QSignalBlocker blocker(device);
+    while (device->count() > 1)
+        device->removeItem(1);
+    device->addItems(outputDevices());
+    device->setCurrentText(CONFIG->adevice);
 }
 
 // The output devices of the system's sound server, by name, as listed.

@@ -70,6 +70,7 @@ signals:
 protected:
     // Combo boxes take the wheel only once they have the focus.
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     // form building, section by section
@@ -83,6 +84,7 @@ private:
     void buildVideo();
     void buildAudio();
     void buildReset();
+    void listDevices();
     QStringList outputDevices() const;
 
     // behaviour

@@ -3,10 +3,13 @@
 // that the frames that follow are of the kind that renderer draws.
 
 #include "content/WMedia.h"
+#include "content/WSide.h"
+#include "controller/Win.h"
 #include "media/Decoder.h"
 #include "media/Overlay.h"
 #include "player/WMain.h"
 #include "render/MVideo.h"
+#include "settings/SSettings.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "support/MediaFixtures.h"
@@ -14,6 +17,7 @@
 
 #include <QJsonObject>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -50,6 +54,7 @@ private slots:
         QVERIFY(TestEnv::openDatabase());
         QVERIFY(dir.isValid());
         Hosts::set("127.0.0.1:9", "127.0.0.1:9", "127.0.0.1:9");
+        qRegisterMetaType<WMedia *>("WMedia*");   // as the content view does, before any engine
         decoder = new Decoder;
         QCOMPARE(decoder->Prepare(dir.path(), "/", Overlay::Default()), 0);
         decoder->SetSize(QSize(160, 120));
@@ -152,6 +157,26 @@ private slots:
             QCOMPARE(main.Renderer()->VideoSize(), QSize(320, 180));
             QCOMPARE(now->geometry(), MVideo::Placement(QSize(320, 180), main.size()));
         }
+        CONFIG->vquality = 1;
+    }
+
+    // In the whole window: a quality chosen on the settings screen replaces
+    // the renderer of the video on show.
+    void windowPassesTheChoiceOn()
+    {
+        CONFIG->vgpu = false;
+        CONFIG->vquality = 1;
+        Win win;
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        WMain *main = win.playerArea();
+        WMedia row(QJsonObject{{"type", "vid"}, {"name", "Lecture"}, {"time", 60000}}, 1, nullptr, nullptr,
+                   nullptr, QDir(), nullptr);
+        main->OnStarted(&row, 320, 180);
+        QPointer<QWidget> first = main->Renderer()->Widget();
+        win.sidePanel()->settings->quality[2]->click();
+        QCOMPARE(CONFIG->vquality, 3);
+        QVERIFY(first.isNull());
+        QVERIFY(main->Renderer()->Widget()->isVisible());
         CONFIG->vquality = 1;
     }
 };

@@ -156,6 +156,8 @@ class TestSettings : public QObject
     {
         screen = new SSettings(nullptr, restart.make());
         screen->resize(350, 700);
+        screen->show();   // lists the sound server's devices
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
     }
 
 private slots:
@@ -321,6 +323,7 @@ private slots:
         QWidget *widget = widgets.value(control);
         QVERIFY(widget);
         QVERIFY(widget->isEnabled());
+        screen->scroll->ensureWidgetVisible(widget);   // as the user scrolls to it
         if (action == "click") {
             QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
         } else {
@@ -360,6 +363,8 @@ private slots:
         QTest::newRow("sample rate") << "arate" << QByteArray("8000") << "8000";
         QTest::newRow("unknown sample rate") << "arate" << QByteArray("12345") << "Auto";
         QTest::newRow("unknown device") << "adevice" << QByteArray("Gone Device") << "Default Output Device";
+        // The null sink that the test machine's sound server is started with.
+        QTest::newRow("device of the sound server") << "adevice" << QByteArray("null_out") << "null_out";
         QTest::newRow("gpu") << "vgpu" << QByteArray("1") << "checked";
         QTest::newRow("continue playback off") << "pcont" << QByteArray("0") << "unchecked";
         QTest::newRow("mono") << "amono" << QByteArray("1") << "checked";
