@@ -7,7 +7,9 @@
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
+#include "media/Decoder.h"
 #include "player/WMain.h"
+#include "settings/SSettings.h"
 #include "shell/Config.h"
 
 #include <QCoreApplication>
@@ -35,14 +37,8 @@ void WSide::connectScreens()
 {
     downloads = new SDownloads(this);
     addScreen(downloads);
-    settings = new WPane(this);
-    settings->title->setText(QCoreApplication::translate("SCourses", "Settings"));
+    settings = new SSettings(this);
     addScreen(settings);
-    // TODO(settings screen): the settings screen hands the stored download
-    // window over when it is built (and on every change, through its
-    // scheduleChanged signal). Until it exists, the stored window is handed
-    // over here, once.
-    downloads->setSchedule(CONFIG ? CONFIG->dlfrom : -1, CONFIG ? CONFIG->dltill : 0);
     course = new SCourse(this);
     addScreen(course);
 
@@ -50,6 +46,7 @@ void WSide::connectScreens()
     connect(settings->back, &QPushButton::clicked, this, &WSide::showLibrary);
     connectLibrary();
     connectCourse();
+    connectSettings();
     hideScreens();
     showLibrary();
 }
@@ -93,6 +90,27 @@ void WSide::connectCourse()
             WIN->currentMedia = nullptr;
             WIN->currentExam = nullptr;
         }
+    });
+}
+
+void WSide::connectSettings()
+{
+    // The download window goes to the download manager (the downloads screen
+    // holds it): settings' scheduleChanged connects to its setSchedule here,
+    // before the announcement. The manager is inert until it hears the stored
+    // window once, which starts scheduled downloading at start-up.
+    connect(settings, &SSettings::scheduleChanged, downloads, &SDownloads::setSchedule);
+    settings->announceSchedule();
+
+    // A new renderer choice or quality reaches a playing video at once; audio
+    // choices, the buffer and the file variant are read when the next item opens.
+    connect(settings, &SSettings::videoChanged, this, [] {
+        if (!WIN)
+            return;
+        if (WIN->playerArea())
+            WIN->playerArea()->ApplyVideoSettings();
+        if (WIN->decoder())
+            WIN->decoder()->ApplyVideoSettings();
     });
 }
 

@@ -12,6 +12,7 @@
 class QVBoxLayout;
 class SCourse;
 class SCourses;
+class SSettings;
 class WPane;
 class WWelcome;
 
@@ -30,7 +31,7 @@ public:
     WWelcome *welcome;  // shown instead of the library while it lists no course
     SCourse *course;
     SDownloads *downloads;   // the downloads screen and the download queue
-    WPane *settings;    // the settings screen (an empty pane until it exists)
+    SSettings *settings;
 
     // Builds the downloads, settings and course screens and connects the
     // screens' buttons; run once the main window is built. Ends on the library.
@@ -47,4 +48,5 @@ private:
     void resetPlayer();
     void connectLibrary();
     void connectCourse();
+    void connectSettings();
 };

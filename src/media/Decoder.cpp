@@ -179,6 +179,11 @@ void Decoder::SetSize(QSize s)
     sizeChanged = true;
 }
 
+void Decoder::ApplyVideoSettings()
+{
+    outputChanged = true;
+}
+
 void Decoder::Stop(bool wait)
 {
     abort = true;
@@ -480,6 +485,8 @@ void Decoder::doSeek()
 
 void Decoder::applyChanges()
 {
+    if (outputChanged.exchange(false) && videoGraph->Built())
+        rebuildVideoGraph();
     if (videoGraph->Built() && !(CONFIG && CONFIG->vgpu) && sizeChanged.exchange(false))
         videoGraph->SetSize(QSize(videoWidth, videoHeight));
     const bool newRate = rateChanged.exchange(false);
@@ -490,6 +497,22 @@ void Decoder::applyChanges()
         audioGraph->SetTempo(rate);
     if (newGain)
         audioGraph->SetVolume(gain);
+}
+
+// The GPU and CPU renderers take frames of different kinds (YUV as decoded,
+// or RGB scaled with the quality's method): a graph that no longer fits the
+// settings is built again, with the overlay where it stood.
+void Decoder::rebuildVideoGraph()
+{
+    const bool gpu = CONFIG && CONFIG->vgpu;
+    const int quality = CONFIG ? CONFIG->vquality : 1;
+    if (!videoCodec || !videoStream || (gpu == videoGraph->Gpu() && (gpu || quality == videoGraph->Quality())))
+        return;
+    const QPoint place = videoGraph->Placed();
+    videoGraph->Build(videoCodec, videoStream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
+                      gpu, quality);
+    videoGraph->Place(place.x(), place.y());
+    sizeChanged = false;
 }
 
 // End of file: the frames still inside the decoders are played, then the

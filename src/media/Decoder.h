@@ -50,6 +50,9 @@ public:
     void SetRate(double r);
     void SetGain(double g);
     void SetSize(QSize s);
+    // vgpu or vquality changed: a video graph of another kind is built again
+    // before the next frame (the renderer was replaced already).
+    void ApplyVideoSettings();
     // Ends the current media; with wait also ends the Decoder thread (at exit).
     void Stop(bool wait);
 
@@ -102,6 +105,7 @@ private:
     void demuxLoop();
     void doSeek();
     void applyChanges();
+    void rebuildVideoGraph();
     void atEnd();
     void waitForSeek();
     void audioPacket();
@@ -125,6 +129,7 @@ private:
     double videoFrames = 0;
     std::atomic<bool> abort{true};
     std::atomic<bool> sizeChanged{false}, rateChanged{false}, gainChanged{false};
+    std::atomic<bool> outputChanged{false};
     std::atomic<bool> seekPending{false};
     bool afterSeek = false;
     std::atomic<bool> skipping{false};   // mirrors the Player's skip flag (set on seek, cleared by Paint)

@@ -41,12 +41,14 @@ const char *VideoGraph::ScaleFlags(int quality)
 }
 
 void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame *overlayImage,
-                       QSize target, bool gpuPath, int quality)
+                       QSize target, bool gpuPath, int qualityLevel)
 {
     Free();
     if (!overlayImage)
         throw EX(617);   // no overlay image: "voin" cannot be described
     gpu = gpuPath;
+    quality = qualityLevel;
+    placed = QPoint();
     timeBase = tb;
     allocate(614);
     graph->thread_type = AVFILTER_THREAD_SLICE;
@@ -71,7 +73,7 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
                                      QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
                                          .arg(target.width())
                                          .arg(target.height())
-                                         .arg(QString::fromLatin1(ScaleFlags(quality))),
+                                         .arg(QString::fromLatin1(ScaleFlags(qualityLevel))),
                                      625, 626);
         AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
         link(over, scale, 0, 628);
@@ -95,6 +97,7 @@ void VideoGraph::Place(int x, int y)
 {
     command("vover", "x", QByteArray::number(x), 710);
     command("vover", "y", QByteArray::number(y), 711);
+    placed = QPoint(x, y);
 }
 
 void VideoGraph::Feed(AVFrame *frame, Overlay &overlay)

@@ -7,6 +7,7 @@
 
 #include "media/FilterGraph.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -41,6 +42,9 @@ public:
     void Free();
 
     bool Gpu() const { return gpu; }
+    int Quality() const { return quality; }
+    // Where the overlay was last placed (0, 0 after Build).
+    QPoint Placed() const { return placed; }
 
     // "neighbor", "bilinear" or "bicubic" for vquality 3, 2, other.
     static const char *ScaleFlags(int quality);
@@ -50,4 +54,6 @@ private:
     AVFilterContext *overlayIn = nullptr;
     AVRational timeBase{1, 1};
     bool gpu = false;
+    int quality = 1;
+    QPoint placed;
 };

@@ -57,13 +57,13 @@ void WMain::OpenCourse(const QString &pictureName, const QDir &folder)
     ChooseRenderer();
 }
 
-void WMain::ChooseRenderer()
+bool WMain::ChooseRenderer()
 {
     const bool gpu = CONFIG ? CONFIG->vgpu : false;
     const bool hwd = CONFIG ? CONFIG->vhwd : false;
     const int quality = CONFIG ? CONFIG->vquality : 1;
     if (renderer && gpu == rendererGpu && hwd == rendererHwd && quality == rendererQuality)
-        return;
+        return false;
     delete renderer;
     if (gpu)
         emit NeedOpenGL();
@@ -71,6 +71,17 @@ void WMain::ChooseRenderer()
     rendererGpu = gpu;
     rendererHwd = hwd;
     rendererQuality = quality;
+    Relayout();
+    return true;
+}
+
+void WMain::ApplyVideoSettings()
+{
+    if (!renderer)
+        return;   // none before the first course: it is made with the new settings
+    if (!ChooseRenderer() || !started || !videoShown)
+        return;
+    renderer->Show(videoWidth, videoHeight);
     Relayout();
 }
 
@@ -83,6 +94,7 @@ void WMain::OnStarted(WMedia *item, int width, int height)
     load->Finish();
     picture->hide();
     ChooseRenderer();   // settings changed since the last item take effect now
+    videoShown = !item->audioOnly;
     if (item->audioOnly)
         picture->SetImage(item->image.isEmpty() ? defaultPicture : item->image);
     else

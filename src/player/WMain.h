@@ -46,8 +46,11 @@ public:
     void SetSidebarOpen(bool open);
     void SetSidebarVertical(bool vertical);
     // Makes a new renderer when there is none or when vgpu, vhwd or vquality
-    // changed since the current one was made.
-    void ChooseRenderer();
+    // changed since the current one was made; true when it made one.
+    bool ChooseRenderer();
+    // The video settings changed: a video on show moves to a new renderer at
+    // once (its next frames come from the engine's rebuilt video graph).
+    void ApplyVideoSettings();
 
     bool Started() const { return started; }
     WHead *Head() const { return head; }
@@ -80,6 +83,7 @@ private:
     bool sidebarOpen = false;
     bool rendererGpu = false;
     bool started = false;
+    bool videoShown = false;   // the started item is a video (not audio only)
     bool rendererHwd = false;
     int videoWidth = 1280;
     int videoHeight = 720;

@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -228,15 +227,18 @@ QString Database::importedFolder(const QByteArray &lid, const QByteArray &cid, c
     return folder;
 }
 
-void Database::reset()
+void Database::reset(const Restart &restart)
 {
     {
         QSqlDatabase db = QSqlDatabase::database();
         db.close();
     }
     QFile::remove(QDir(folder()).filePath(FILE_NAME));
-    QProcess::startDetached(QApplication::applicationFilePath(), {});
-    QApplication::quit();
+    if (restart.run())
+        return;
+    auto *dialog = new WDialog(mainWindow());
+    dialog->addButton(QApplication::translate("WDialog", "Close"), [restart] { restart.end(); });
+    dialog->setMessage(QApplication::translate("QObject", "Restart Failed."), true);
 }
 
 bool Database::showError(const QSqlQuery &query)

@@ -2,6 +2,8 @@
 // The local database: location, schema, import of the older file, reset and the
 // error dialog. The default connection belongs to the GUI thread.
 
+#include "shell/Restart.h"
+
 #include <QString>
 
 class QSqlDatabase;
@@ -20,7 +22,9 @@ public:
     // False when the file cannot be opened or is not a usable database.
     static bool open();
     // Closes and deletes kv5.db, starts a fresh instance and quits this one.
-    static void reset();
+    // When no instance could be started the user is told so, and this one
+    // ends when the message is closed (it has no database any more).
+    static void reset(const Restart &restart = Restart());
     // False when the query has no error; otherwise shows the database error
     // dialog (non-blocking) and returns true so that the caller abandons its work.
     static bool showError(const QSqlQuery &query);

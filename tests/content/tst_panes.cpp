@@ -9,6 +9,7 @@
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
 #include "player/WLoad.h"
+#include "settings/SSettings.h"
 #include "shell/Config.h"
 #include "support/TestEnv.h"
 

@@ -11,6 +11,10 @@
         <source>Close APP</source>
         <translation>إغلاق البرنامج</translation>
     </message>
+    <message>
+        <source>Restart Failed.</source>
+        <translation>تعذّر تشغيل البرنامج من جديد. يُرجى تشغيله بنفسك.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

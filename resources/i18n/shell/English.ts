@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>Close the Program</translation>
     </message>
+    <message>
+        <source>Restart Failed.</source>
+        <translation>The program could not be started again. Please start it yourself.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

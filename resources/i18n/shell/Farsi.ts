@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>بستن برنامه</translation>
     </message>
+    <message>
+        <source>Restart Failed.</source>
+        <translation>برنامه دوباره اجرا نشد. لطفاً خودتان آن را اجرا کنید.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>

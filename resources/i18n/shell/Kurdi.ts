@@ -15,6 +15,10 @@
         <source>Close APP</source>
         <translation>داخستنی بەرنامە</translation>
     </message>
+    <message>
+        <source>Restart Failed.</source>
+        <translation>بەرنامەکە دووبارە نەکرایەوە. تکایە خۆت بیکەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>Win</name>
