@@ -484,6 +484,34 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
     }
 
+    // Prepare checks only what needs no decoding and returns at once; the
+    // engine decodes the pictures on its own thread, and a set whose pictures
+    // then do not decode stops the next video (617) instead of playing it
+    // without the publisher's mark. Audio needs no mark and plays.
+    void overlayDecodedByTheEngine()
+    {
+        const QString prefix = "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/";
+        OverlaySet oversize = Overlay::Default();
+        oversize.images = {QByteArray("RIFF\x1c\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\xff\x1f\0\xff\x1f\0", 30)};
+        QCOMPARE(Overlay::DeclaredSize(oversize.images.first()), QSize(8192, 8192));
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, oversize), -1);
+
+        OverlaySet cut = Overlay::Default();
+        cut.images = {cut.images.first().left(32)};   // its header, not its picture
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, cut), 0);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        QSignalSpy started(decoder, &Decoder::Started);
+        decoder->Open(place(fixture(MediaFixtures::Mp4)));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors[0][0].toInt(), 617);
+        QVERIFY(started.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        decoder->Open(place(fixture(MediaFixtures::Mp3)));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, Overlay::Default()), 0);
+    }
+
     void missingFileFolderFailsWith11()
     {
         QSignalSpy errors(decoder, &Decoder::Error);
