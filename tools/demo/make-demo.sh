@@ -66,6 +66,10 @@ ff -f lavfi -i "smptebars=size=480x270:duration=0.04" -frames:v 1 "$tmp/img/welc
 ff -f lavfi -i "mandelbrot=size=320x320:rate=1" -frames:v 1 "$tmp/img/listen.jpg"
 ff -f lavfi -i "rgbtestsrc=size=400x200:duration=0.04" -frames:v 1 "$tmp/img/question 1.png"
 ff -f lavfi -i "yuvtestsrc=size=300x200:duration=0.04" -frames:v 1 "$tmp/img/layers.png"
+# The package's watermark: an amber bar, lossy WebP (its pictures travel inside
+# the package file, so it is kept in the working folder only).
+ff -f lavfi -i "color=c=0xffb000:size=64x24:duration=0.04" -frames:v 1 -c:v libwebp -quality 90 \
+   "$tmp/overlay.webp"
 
 python3 "$here/demo.py" "$tmp" "$LID" "$CID" "$CDN"
 
