@@ -212,8 +212,7 @@ void Service::showOpened(const Row &row)
 {
     m_user = row.user;
     m_folder = QDir(row.path);
-    const QJsonObject overlay = row.user.value("overlay").toObject();
-    if (m_hooks.prepare && !m_hooks.prepare(row.path, mediaPrefix(row.info), overlay)) {
+    if (m_hooks.prepare && !m_hooks.prepare(row.path, mediaPrefix(row.info), row.user)) {
         finishOpening(CODE_PREPARE_REFUSED, 0, tr("Course Overlay."));
         return;
     }

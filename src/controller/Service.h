@@ -32,8 +32,9 @@ public:
         // shows (code, number, text) in the player area's error panel
         std::function<void(int code, int number, const QString &text)> showError;
         // Decoder::Prepare with the course folder, the media path prefix and the
-        // package's overlay record (user "overlay"; empty: the built-in set)
-        std::function<bool(const QString &folder, const QString &prefix, const QJsonObject &overlay)> prepare;
+        // package's user record, whose "overlay" holds the overlay set (none:
+        // the built-in set)
+        std::function<bool(const QString &folder, const QString &prefix, const QJsonObject &user)> prepare;
         // the side panel shows the course
         std::function<void(const QString &folder, const QJsonObject &info, const QJsonArray &document,
                            const QJsonObject &user)> showCourse;

@@ -37,9 +37,6 @@ constexpr int ERROR_GATE = 5;
 constexpr int ERROR_FILE_OPEN = 11;
 // Rate steps above this one play faster than 1.0x and earn the load warning.
 constexpr int NORMAL_RATE_STEP = 5;
-// Playing's seconds below zero: an open has started, the end was played.
-constexpr int PLAYING_OPENED = -1;
-constexpr int PLAYING_ENDED = -2;
 }
 
 Session::Session(Win *win) : QObject(win), win(win)
@@ -255,11 +252,11 @@ void Session::setKeepAwake()
 void Session::onPlaying(int second, bool afterSeek)
 {
     if (second < 0) {
-        if (second == PLAYING_OPENED) {
+        if (second == Decoder::PLAYING_OPENED) {
             // Seconds of the item before arrive ahead of this: they count no more.
             resetPosition();
             playPause(1);
-        } else if (second == PLAYING_ENDED) {
+        } else if (second == Decoder::PLAYING_ENDED) {
             playPause(0);
         }
         win->setSidePanelVisible(true);

@@ -260,8 +260,8 @@ Service::Hooks Win::serviceHooks()
             main->ShowLoading(0, QString());
     };
     h.showError = [this](int code, int number, const QString &text) { main->ShowError(code, number, text); };
-    h.prepare = [this](const QString &folder, const QString &prefix, const QJsonObject &overlay) {
-        return engine->Prepare(folder, prefix, Overlay::FromRecord(overlay)) == 0;
+    h.prepare = [this](const QString &folder, const QString &prefix, const QJsonObject &user) {
+        return engine->Prepare(folder, prefix, Overlay::FromRecord(user)) == 0;
     };
     h.showCourse = [this](const QString &folder, const QJsonObject &info, const QJsonArray &document,
                           const QJsonObject &user) {

@@ -108,18 +108,24 @@ Decoder::~Decoder()
 // ---- operations (GUI thread) ----
 
 // The previous item may still be closing on the Decoder thread: the new folder
-// and overlay are handed over there, between two open routines.
+// and overlay are handed over there, between two open routines. Only what
+// needs no decoding is checked here; the images are decoded on the Decoder
+// thread, so a large set never stalls the window. A set whose pictures then
+// do not decode leaves no overlay image: the next video fails to build its
+// graph (617) instead of playing without the publisher's mark.
 int Decoder::Prepare(const QString &dir, const QString &pathPrefix, const OverlaySet &set)
 {
-    auto *fresh = new Overlay;
-    const int result = fresh->Set(set);
+    const bool accepted = Overlay::Check(set) == 0;
     downloader->SetPathPrefix(pathPrefix);
-    QMetaObject::invokeMethod(this, [this, fresh, dir] {
+    QMetaObject::invokeMethod(this, [this, set, accepted, dir] {
+        auto *fresh = new Overlay;
+        if (accepted && fresh->Set(set) != 0)
+            qWarning("the overlay set's pictures do not decode");
         delete overlay;
         overlay = fresh;
         folder.setPath(dir);
     }, Qt::QueuedConnection);
-    return result;
+    return accepted ? 0 : -1;
 }
 
 void Decoder::Open(const MediaItem &item)
@@ -244,8 +250,9 @@ void Decoder::resetForOpen()
     silence->Restart();
     downloadedSeconds = -1;
     lastPlayingSecond = -1;
+    endReported = false;
     duration = -1;
-    emit Playing(-1, false);
+    emit Playing(PLAYING_OPENED, false);
 }
 
 void Decoder::openFile(const MediaItem &item)
@@ -297,6 +304,9 @@ void Decoder::openStreams()
         if (abort)
             throw EX(0);
         AVStream *stream = format->streams[i];
+        // Cover art of an audio file (an attached picture) is a still, not video.
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             openVideo(stream);
         else if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
@@ -419,6 +429,19 @@ AVStream *Decoder::progressStream() const
 
 // ---- demux loop (Decoder thread) ----
 
+// A demuxer that finds no point at or after ts (no key frame there, an edit
+// list that starts below zero) is asked for the nearest point before it, then
+// through the generic file seek. The FFmpeg error of the last try, or 0.
+int Decoder::seekStream(AVStream *stream, int64_t ts, int flags)
+{
+    int r = av_seek_frame(format, stream->index, ts, flags);
+    if (r < 0 && !(flags & AVSEEK_FLAG_BACKWARD))
+        r = av_seek_frame(format, stream->index, ts, flags | AVSEEK_FLAG_BACKWARD);
+    if (r < 0)
+        r = avformat_seek_file(format, stream->index, INT64_MIN, ts, INT64_MAX, flags & AVSEEK_FLAG_ANY);
+    return r;
+}
+
 void Decoder::demuxLoop()
 {
     while (!abort) {
@@ -441,10 +464,13 @@ void Decoder::demuxLoop()
             atEnd();
             continue;
         }
-        if (audioStream && packet->stream_index == audioStream->index)
+        if (audioStream && packet->stream_index == audioStream->index) {
+            endReported = false;
             audioPacket();
-        else if (videoStream && packet->stream_index == videoStream->index)
+        } else if (videoStream && packet->stream_index == videoStream->index) {
+            endReported = false;
             videoPacket();
+        }
     }
 }
 
@@ -458,10 +484,10 @@ void Decoder::doSeek()
             ts = qMin<int64_t>(ts, stream->duration);
         ts = qMax<int64_t>(ts, 0);
         reader->Rearm();
-        if (!videoCodec) {
-            av_seek_frame(format, stream->index, ts, AVSEEK_FLAG_ANY);
-        } else {
-            av_seek_frame(format, stream->index, ts, seekFlags);
+        const int r = seekStream(stream, ts, videoCodec ? int(seekFlags) : AVSEEK_FLAG_ANY);
+        if (r < 0)
+            qWarning("seek to second %d failed: %d", int(seekTarget), r);
+        if (videoCodec) {
             avcodec_flush_buffers(videoCodec);
             player->Clear();
             skipping = true;
@@ -471,7 +497,9 @@ void Decoder::doSeek()
         reader->TakeInterrupted();
         if (audioCodec)
             avcodec_flush_buffers(audioCodec);
-        avformat_flush(format);
+        // No avformat_flush: av_seek_frame has emptied the demuxer's queues
+        // already, and flushing again forgets the timestamp the seek set
+        // (MP3 packets then count from 0 again at the new place).
         // No avio_flush here: on a reading context it empties the buffer without
         // moving the position back, so the bytes just buffered by the seek would
         // be skipped (a sequential demuxer then reads past them, or hits the end).
@@ -516,20 +544,25 @@ void Decoder::rebuildVideoGraph()
 }
 
 // End of file: the frames still inside the decoders are played, then the
-// media stands paused at its start.
+// media stands paused at its start. Reported once: when the demuxer is still
+// at its end afterwards (the seek back could not move it), it waits for a seek.
 void Decoder::atEnd()
 {
-    drain();
-    player->DrainWait();
-    emit Playing(-2, false);
-    if (!abort && player->Running())
-        player->SetPlaying(false);
-    if (!seekPending && opened) {
-        seekTarget = 0;
-        if (downloadedSeconds >= 0) {
-            seekFlags = 0;
-            seekPending = true;
-            player->Clear();
+    if (!endReported) {
+        endReported = true;
+        drain();
+        player->DrainWait();
+        emit Playing(PLAYING_ENDED, false);
+        if (!abort && player->Running())
+            player->SetPlaying(false);
+        if (!seekPending && opened) {
+            seekTarget = 0;
+            if (downloadedSeconds >= 0) {
+                // the key frame at or before 0: media may begin below zero
+                seekFlags = AVSEEK_FLAG_BACKWARD;
+                seekPending = true;
+                player->Clear();
+            }
         }
     }
     waitForSeek();
@@ -566,12 +599,19 @@ void Decoder::reportSecond(const AVPacket *pkt, AVRational timeBase)
 {
     if (pkt->pts == AV_NOPTS_VALUE || timeBase.den == 0)
         return;
-    const int second = int(int64_t(timeBase.num) * pkt->pts / timeBase.den);
+    const int second = playingSecond(pkt->pts, timeBase);
     if (second == lastPlayingSecond)
         return;
     lastPlayingSecond = second;
     emit Playing(second, afterSeek);
     afterSeek = false;
+}
+
+int Decoder::playingSecond(int64_t pts, AVRational timeBase)
+{
+    // Media may start below zero (an encoder's priming samples, an edit list):
+    // those moments are the start, not a marker.
+    return int(qMax<int64_t>(0, av_rescale_q_rnd(pts, timeBase, AVRational{1, 1}, AV_ROUND_DOWN)));
 }
 
 void Decoder::audioFrameReady(AVFrame *frame)

@@ -35,12 +35,19 @@ class Decoder : public QThread
 {
     Q_OBJECT
 public:
+    // Markers that Playing sends instead of a second. Seconds are never
+    // negative (a position before the media's start reports 0), so the
+    // markers cannot be mistaken for one.
+    static constexpr int PLAYING_OPENED = -1;   // an open has started
+    static constexpr int PLAYING_ENDED = -2;    // the end of the media has been played
+
     explicit Decoder(QObject *parent = nullptr);
     ~Decoder() override;
 
     // --- operations (GUI thread only) ---
-    // Stores the course folder and the CDN path prefix and decodes the overlay
-    // set. 0, or -1 when an image cannot be decoded.
+    // Stores the course folder and the CDN path prefix and hands the overlay
+    // set to the Decoder thread, which decodes it before the next open.
+    // 0, or -1 when the set breaks a rule that needs no decoding (Overlay::Check).
     int Prepare(const QString &folder, const QString &pathPrefix, const OverlaySet &set);
     // Reads the resume position (when pcont is on) and queues the open routine.
     void Open(const MediaItem &item);
@@ -104,6 +111,7 @@ private:
     // demux loop (Decoder thread)
     void demuxLoop();
     void doSeek();
+    int seekStream(AVStream *stream, int64_t ts, int flags);
     void applyChanges();
     void rebuildVideoGraph();
     void atEnd();
@@ -114,6 +122,8 @@ private:
     void videoFrameReady(AVFrame *frame);
     void drain();
     void reportSecond(const AVPacket *pkt, AVRational timeBase);
+    // Second of a timestamp for Playing: whole seconds, never below 0.
+    static int playingSecond(int64_t pts, AVRational timeBase);
     AVStream *progressStream() const;
 
     Player *player = nullptr;
@@ -143,6 +153,10 @@ private:
     std::atomic<int> seekFlags{0};
     std::atomic<int> pendingOpens{0};
     int lastPlayingSecond = -1;
+    // The end was reported and nothing of the media has been read since: a
+    // demuxer that stays at its end (a seek back that cannot move it, nothing
+    // to play) ends the media once and then waits for a seek.
+    bool endReported = false;
 
     QDir folder;
     QFile file;   // the media file, shared with the fetch thread under its file lock

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QtEndian>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -81,16 +82,50 @@ int Overlay::Set(const OverlaySet &set)
     return 0;
 }
 
+QSize Overlay::DeclaredSize(const QByteArray &webp)
+{
+    // RIFF header (12 bytes), then the first chunk: kind, length, payload at 20.
+    if (webp.size() < 30 || !webp.startsWith("RIFF") || webp.mid(8, 4) != "WEBP")
+        return QSize();
+    const auto *p = reinterpret_cast<const uchar *>(webp.constData());
+    const QByteArray chunk = webp.mid(12, 4);
+    auto le24 = [p](int at) { return int(p[at] | p[at + 1] << 8 | p[at + 2] << 16); };
+    if (chunk == "VP8X")   // extended: canvas width - 1 and height - 1, 24 bits each
+        return QSize(le24(24) + 1, le24(27) + 1);
+    if (chunk == "VP8L" && p[20] == 0x2f) {   // lossless: 14 bits each, minus one
+        const quint32 bits = qFromLittleEndian<quint32>(p + 21);
+        return QSize(int(bits & 0x3fff) + 1, int((bits >> 14) & 0x3fff) + 1);
+    }
+    if (chunk == "VP8 " && p[23] == 0x9d && p[24] == 0x01 && p[25] == 0x2a)   // lossy key frame
+        return QSize(qFromLittleEndian<quint16>(p + 26) & 0x3fff, qFromLittleEndian<quint16>(p + 28) & 0x3fff);
+    return QSize();
+}
+
+int Overlay::Check(const OverlaySet &set)
+{
+    if (set.period < PERIOD_MIN || set.period > PERIOD_MAX || set.margin < 0
+        || set.margin > MARGIN_MAX || set.table.size() != TABLE_SIZE || set.images.isEmpty()
+        || set.images.size() > MAX_IMAGES)
+        return -1;
+    const QSize first = DeclaredSize(set.images.first());
+    for (const QByteArray &webp : set.images) {
+        const QSize size = DeclaredSize(webp);
+        if (webp.size() > MAX_ENCODED_BYTES || size.isEmpty() || size.width() > MAX_SIDE
+            || size.height() > MAX_SIDE || size != first)
+            return -1;
+    }
+    return 0;
+}
+
 bool Overlay::decodeAll(const OverlaySet &set, Decoded &into)
 {
     into.period = set.period;
     into.margin = set.margin;
     into.table = set.table;
-    if (set.period < PERIOD_MIN || set.period > PERIOD_MAX || set.margin < 0
-        || set.margin > MARGIN_MAX || set.table.size() != TABLE_SIZE || set.images.isEmpty())
+    if (Check(set) != 0)
         return false;
     for (const QByteArray &webp : set.images) {
-        AVFrame *frame = decode(webp);
+        AVFrame *frame = decode(webp, DeclaredSize(webp));
         if (!frame)
             return false;
         into.images << frame;
@@ -117,7 +152,9 @@ void Overlay::Restart()
     periodIndex = -1;
 }
 
-AVFrame *Overlay::decode(const QByteArray &webp)
+// The picture must be what its header declared: the decoder is also told
+// never to make a larger one.
+AVFrame *Overlay::decode(const QByteArray &webp, QSize declared)
 {
     const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_WEBP);
     AVCodecContext *ctx = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -126,11 +163,13 @@ AVFrame *Overlay::decode(const QByteArray &webp)
     bool ok = ctx && packet && frame && !webp.isEmpty();
     if (ok) {
         ctx->thread_count = 1;
+        ctx->max_pixels = int64_t(MAX_SIDE) * MAX_SIDE;
         ok = avcodec_open2(ctx, codec, nullptr) >= 0 && av_new_packet(packet, webp.size()) >= 0;
     }
     if (ok) {
         memcpy(packet->data, webp.constData(), webp.size());
-        ok = avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0;
+        ok = avcodec_send_packet(ctx, packet) >= 0 && avcodec_receive_frame(ctx, frame) >= 0
+             && QSize(frame->width, frame->height) == declared;
     }
     avcodec_free_context(&ctx);
     av_packet_free(&packet);

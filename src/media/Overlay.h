@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPoint>
+#include <QSize>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -25,6 +26,14 @@ class Overlay
 public:
     // Bytes in a placement table.
     static constexpr int TABLE_SIZE = 500;
+    // Caps on a set, which comes from a package (outside data) and is decoded
+    // in full. A placement byte names images 0 to 15: more are never shown.
+    static constexpr int MAX_IMAGES = 16;
+    // Longest side of an image: a watermark is a mark over the picture, and
+    // 1024 pixels already span half of a 1080p frame (4 MiB decoded at most).
+    static constexpr int MAX_SIDE = 1024;
+    // Encoded bytes of one image: a detailed 1024 x 1024 lossy mark stays below.
+    static constexpr int MAX_ENCODED_BYTES = 512 * 1024;
 
     Overlay() = default;
     ~Overlay();
@@ -36,6 +45,13 @@ public:
     // first one's size and pixel format. Returns 0, or -1 when refused (the set
     // in effect stays). An accepted set takes effect at the next Restart.
     int Set(const OverlaySet &set);
+    // Any thread. Everything about a set that needs no decoding: the values,
+    // the caps above and every image's declared size (read from its header),
+    // all alike. 0, or -1 when refused.
+    static int Check(const OverlaySet &set);
+    // The size a WebP picture declares in its header; invalid when the bytes
+    // are no WebP picture.
+    static QSize DeclaredSize(const QByteArray &webp);
     // The built-in set: one fully transparent small WebP, period 60, margin 0,
     // a table of zeros.
     static OverlaySet Default();
@@ -66,7 +82,7 @@ private:
         QList<AVFrame *> images;
     };
     static void release(QList<AVFrame *> &list);
-    static AVFrame *decode(const QByteArray &webp);
+    static AVFrame *decode(const QByteArray &webp, QSize declared);
     static bool decodeAll(const OverlaySet &set, Decoded &into);
 
     QMutex lock;

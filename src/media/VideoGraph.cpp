@@ -67,7 +67,12 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
     link(in, over, 0, 621);
     link(overlayIn, over, 1, 622);
     if (gpu) {
-        link(over, out, 0, 631);
+        // The GPU renderer draws three 8-bit 4:2:0 planes. Frames that come
+        // otherwise (an alpha plane from VP8/VP9, two planes, 10 bits) are
+        // converted here; 4:2:0 frames pass untouched.
+        AVFilterContext *planes = add("format", "vyuv", QStringLiteral("pix_fmts=yuv420p|yuvj420p"), 716, 627);
+        link(over, planes, 0, 631);
+        link(planes, out, 0, 630);
     } else {
         AVFilterContext *scale = add("scale", "vscale",
                                      QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")

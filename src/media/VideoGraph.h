@@ -1,7 +1,7 @@
 #pragma once
 // The video filter graph of one open media. Owned by the Decoder thread.
 //   "vin" buffer -> "vover" overlay <- "voin" buffer (overlay image)
-//   GPU path: "vover" -> "vout" buffersink (YUV at decoded size)
+//   GPU path: "vover" -> "vyuv" format yuv420p -> "vout" buffersink (YUV at decoded size)
 //   CPU path: "vover" -> "vscale" scale -> "vformat" format rgb32 -> "vout"
 // Size and overlay place change through filter commands, never by rebuilding.
 

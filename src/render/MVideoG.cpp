@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavutil/common.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -87,6 +88,8 @@ void MVideoG::initializeGL()
 
     // Compilation and link problems go unreported: the renderer then shows nothing.
     const bool gles = context()->isOpenGLES();
+    rowLength = !gles || context()->format().majorVersion() >= 3
+                || context()->hasExtension(QByteArrayLiteral("GL_EXT_unpack_subimage"));
     program = std::make_unique<QOpenGLShaderProgram>();
     program->addShaderFromSourceCode(QOpenGLShader::Vertex, VERTEX_SHADER);
     program->addShaderFromSourceCode(QOpenGLShader::Fragment, FragmentSource(gles, quality));
@@ -119,7 +122,13 @@ void MVideoG::uploadPlane(int unit, const quint8 *data, int lineSize, int width,
 {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, textures[unit]);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, lineSize);
+    if (rowLength) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, lineSize);
+    } else if (lineSize != width) {
+        packed.resize(width * height);
+        av_image_copy_plane(reinterpret_cast<uint8_t *>(packed.data()), width, data, lineSize, width, height);
+        data = reinterpret_cast<const quint8 *>(packed.constData());
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE,
                  GL_UNSIGNED_BYTE, data);
 }
@@ -138,7 +147,8 @@ void MVideoG::paintGL()
     uploadPlane(0, frame->data[0], frame->linesize[0], frame->width, frame->height);
     uploadPlane(1, frame->data[1], frame->linesize[1], chromaWidth, chromaHeight);
     uploadPlane(2, frame->data[2], frame->linesize[2], chromaWidth, chromaHeight);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (rowLength)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     program->bind();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }

@@ -37,7 +37,13 @@ private:
     void releaseGL();
     void uploadPlane(int unit, const quint8 *data, int lineSize, int width, int height);
 
+
     int quality;
+    // The context reads rows by a line size (GL_UNPACK_ROW_LENGTH): desktop
+    // OpenGL, OpenGL ES 3, or ES 2 with EXT_unpack_subimage. Otherwise padded
+    // planes are repacked into packed rows before their upload.
+    bool rowLength = true;
+    QByteArray packed;   // rows of the plane being repacked
     GLuint textures[3] = {0, 0, 0};   // luma, blue-difference and red-difference planes
     std::unique_ptr<QOpenGLShaderProgram> program;   // made in initializeGL
 };

@@ -2,7 +2,9 @@
 // several containers to their end (nothing lost, no loading at the end of a
 // complete file, paused at the start afterwards), the resume rule, seeks
 // beyond the downloaded part, the drop rule, stopping while the first chunk
-// is awaited, a second video stream, a corrupt file, and a media without sound.
+// is awaited, a second video stream, a corrupt file, and a media without sound;
+// media whose end the demuxer cannot leave again (ended once), cover art,
+// positions after a seek in each container, timestamps below zero.
 
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -117,11 +119,34 @@ class TestDecoder : public QObject
 
     static bool ended(const QSignalSpy &playing)
     {
+        return count(playing, Decoder::PLAYING_ENDED) > 0;
+    }
+
+    static int count(const QSignalSpy &playing, int second)
+    {
+        int n = 0;
+        for (const QVariantList &args : playing)
+            n += args.at(0).toInt() == second;
+        return n;
+    }
+
+    // Seconds reported after the first after-seek one (that one included).
+    static QList<int> afterSeek(const QSignalSpy &playing)
+    {
+        QList<int> seconds;
         for (const QVariantList &args : playing) {
-            if (args.at(0).toInt() == -2)
-                return true;
+            if (!seconds.isEmpty() || args.at(1).toBool())
+                seconds << args.at(0).toInt();
         }
-        return false;
+        return seconds;
+    }
+
+    // Stops the open item and lets every signal it sent arrive.
+    void stopAndSettle()
+    {
+        decoder->Stop(false);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        QCoreApplication::processEvents();
     }
 
 private slots:
@@ -382,6 +407,109 @@ private slots:
         QVERIFY(errors[0][1].toInt() < 0);   // the FFmpeg error
         QVERIFY(started.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+    }
+
+    void endsOnce_data()
+    {
+        QTest::addColumn<MediaFixtures::Kind>("kind");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("playable");
+        // cover art is a still of the audio file, not its video
+        QTest::newRow("mp3 with a cover") << MediaFixtures::Mp3Cover << 2 << 0 << true;
+        QTest::newRow("subtitles only") << MediaFixtures::SubtitlesOnly << 2 << 0 << false;
+        QTest::newRow("mp4 starting below zero") << MediaFixtures::NegativeStart << 5 << 160 << true;
+    }
+    // The end is reported once, also where the demuxer cannot be moved back
+    // to the start; media that has something to play then stands at its start
+    // (second 0 after a seek). Seconds before the start count as 0 and never
+    // look like a marker: the only markers are the open's and the end's.
+    void endsOnce()
+    {
+        QFETCH(MediaFixtures::Kind, kind);
+        QFETCH(int, seconds);
+        QFETCH(int, width);
+        QFETCH(bool, playable);
+        const QString path = fixture(kind, seconds);
+        QVERIFY2(!path.isEmpty(), "ffmpeg could not make the fixture (its error is above)");
+        QSignalSpy started(decoder, &Decoder::Started);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(place(path));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(started[0][1].toInt(), width);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
+        if (playable) {
+            QTRY_VERIFY_WITH_TIMEOUT(!afterSeek(playing).isEmpty(), OPEN_TIMEOUT_MS);
+            QCOMPARE(afterSeek(playing).first(), 0);
+        }
+        stopAndSettle();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QCOMPARE(count(playing, Decoder::PLAYING_ENDED), 1);
+        QCOMPARE(count(playing, Decoder::PLAYING_OPENED), 1);
+        QCOMPARE(playing.first()[0].toInt(), int(Decoder::PLAYING_OPENED));
+        for (const QVariantList &args : playing) {
+            const int second = args.at(0).toInt();
+            QVERIFY2(second >= 0 || second == Decoder::PLAYING_OPENED || second == Decoder::PLAYING_ENDED,
+                     qPrintable(QString::number(second)));
+        }
+    }
+
+    void seekPosition_data()
+    {
+        QTest::addColumn<MediaFixtures::Kind>("kind");
+        QTest::newRow("mp3") << MediaFixtures::Mp3;
+        QTest::newRow("mp3 with a cover") << MediaFixtures::Mp3Cover;
+        QTest::newRow("mp4") << MediaFixtures::Mp4;
+        QTest::newRow("webm") << MediaFixtures::WebM;
+    }
+    // After Seek(30) the positions are those of the sound at 30 s and on,
+    // not counted from 0 again.
+    void seekPosition()
+    {
+        QFETCH(MediaFixtures::Kind, kind);
+        const QString path = fixture(kind, 50);
+        QVERIFY2(!path.isEmpty(), "ffmpeg could not make the fixture (its error is above)");
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(place(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!firstSecond(playing).isEmpty(), OPEN_TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->DownloadedSeconds(), 50, OPEN_TIMEOUT_MS);
+        decoder->Seek(30, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(afterSeek(playing).size() >= 3, PLAY_TIMEOUT_MS);
+        const QList<int> seconds = afterSeek(playing).mid(0, 3);
+        const QString text = QString("%1 %2 %3").arg(seconds[0]).arg(seconds[1]).arg(seconds[2]);
+        QVERIFY2(qAbs(seconds[0] - 30) <= 1, qPrintable(text));
+        QVERIFY2(seconds[1] == seconds[0] + 1 && seconds[2] == seconds[0] + 2, qPrintable(text));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+    }
+
+    // Prepare checks only what needs no decoding and returns at once; the
+    // engine decodes the pictures on its own thread, and a set whose pictures
+    // then do not decode stops the next video (617) instead of playing it
+    // without the publisher's mark. Audio needs no mark and plays.
+    void overlayDecodedByTheEngine()
+    {
+        const QString prefix = "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/";
+        OverlaySet oversize = Overlay::Default();
+        oversize.images = {QByteArray("RIFF\x1c\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0\xff\x1f\0\xff\x1f\0", 30)};
+        QCOMPARE(Overlay::DeclaredSize(oversize.images.first()), QSize(8192, 8192));
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, oversize), -1);
+
+        OverlaySet cut = Overlay::Default();
+        cut.images = {cut.images.first().left(32)};   // its header, not its picture
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, cut), 0);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        QSignalSpy started(decoder, &Decoder::Started);
+        decoder->Open(place(fixture(MediaFixtures::Mp4)));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors[0][0].toInt(), 617);
+        QVERIFY(started.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+        decoder->Open(place(fixture(MediaFixtures::Mp3)));
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, Overlay::Default()), 0);
     }
 
     void missingFileFolderFailsWith11()

@@ -100,14 +100,40 @@ class TestGraphs : public QObject
 
     QTemporaryDir dir;
     QByteArray grey, red, white, big;   // opaque WebP pictures made by ffmpeg
+    QByteArray huge;   // a few hundred bytes of lossless WebP that decode to 2048 x 2048
 
-    QByteArray webp(const QString &colour, int side)
+    // The header of an extended WebP declaring a canvas of side x side, and no picture.
+    static QByteArray extendedHeader(int side)
+    {
+        QByteArray b("RIFF\x1c\0\0\0WEBPVP8X\x0a\0\0\0\0\0\0\0", 24);
+        for (int i = 0; i < 2; ++i)
+            b += QByteArray(1, char((side - 1) & 0xff)) + char(((side - 1) >> 8) & 0xff) + char((side - 1) >> 16);
+        return b + QByteArray(6, '\0');
+    }
+
+    // The images of a set by letter: g grey, b big, h huge, x not a picture,
+    // X an extended header of 8192 x 8192, l grey made longer than allowed,
+    // t grey cut after its header.
+    QByteArray image(QChar c) const
+    {
+        switch (c.toLatin1()) {
+        case 'g': return grey;
+        case 'b': return big;
+        case 'h': return huge;
+        case 'X': return extendedHeader(8192);
+        case 'l': return grey + QByteArray(Overlay::MAX_ENCODED_BYTES, '\0');
+        case 't': return grey.left(32);
+        default: return QByteArray("RIFF....WEBPVP8 junk");
+        }
+    }
+
+    QByteArray webp(const QString &colour, int side, bool lossless = false)
     {
         const QString path = dir.filePath(colour + QString::number(side) + ".webp");
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                                 QString("color=c=%1:s=%2x%2").arg(colour).arg(side), "-frames:v",
-                                "1", "-c:v", "libwebp", path});
+                                "1", "-c:v", "libwebp", "-lossless", lossless ? "1" : "0", path});
         if (!ffmpeg.waitForFinished(20000) || ffmpeg.exitCode() != 0)
             return QByteArray();
         QFile file(path);
@@ -142,7 +168,9 @@ private slots:
         red = webp("red", IMAGE_SIDE);
         white = webp("white", IMAGE_SIDE);
         big = webp("white", 2 * IMAGE_SIDE);
-        QVERIFY(!grey.isEmpty() && !red.isEmpty() && !white.isEmpty() && !big.isEmpty());
+        huge = webp("white", 2 * Overlay::MAX_SIDE, true);
+        QVERIFY(!grey.isEmpty() && !red.isEmpty() && !white.isEmpty() && !big.isEmpty() && !huge.isEmpty());
+        QVERIFY(huge.size() < 4096);
     }
 
     void init()
@@ -425,9 +453,15 @@ private slots:
         QTest::addColumn<int>("period");
         QTest::addColumn<int>("margin");
         QTest::addColumn<int>("tableSize");
-        QTest::addColumn<QString>("images");   // g grey, b big, x not a picture
+        QTest::addColumn<QString>("images");   // letters of image()
         QTest::addColumn<int>("result");
         QTest::newRow("good") << 60 << 0 << 500 << "gg" << 0;
+        QTest::newRow("16 images") << 60 << 0 << 500 << QString(16, 'g') << 0;
+        QTest::newRow("17 images: more than a placement byte names") << 60 << 0 << 500 << QString(17, 'g') << -1;
+        QTest::newRow("declares 2048 x 2048") << 60 << 0 << 500 << "h" << -1;
+        QTest::newRow("declares 8192 x 8192 in 36 bytes") << 60 << 0 << 500 << "X" << -1;
+        QTest::newRow("encoded length beyond the cap") << 60 << 0 << 500 << "gl" << -1;
+        QTest::newRow("cut after its header") << 60 << 0 << 500 << "gt" << -1;
         QTest::newRow("period 0") << 0 << 0 << 500 << "g" << -1;
         QTest::newRow("period 65536") << 65536 << 0 << 500 << "g" << -1;
         QTest::newRow("margin -1") << 60 << -1 << 500 << "g" << -1;
@@ -449,7 +483,7 @@ private slots:
         set.table = QByteArray(tableSize, '\0');
         set.images.clear();
         for (QChar c : images)
-            set.images << (c == 'g' ? grey : c == 'b' ? big : QByteArray("RIFF....WEBPVP8 junk"));
+            set.images << image(c);
         Overlay overlay;
         QCOMPARE(overlay.Set(set), result);
         overlay.Restart();
@@ -466,6 +500,33 @@ private slots:
                 QCOMPARE(e.code, 617);
             }
         }
+    }
+
+    // What a set's pictures declare is read from their headers alone; a set
+    // that breaks a cap is refused before anything is decoded.
+    void declaredSize_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("check");
+        QTest::newRow("lossy") << "g" << QSize(IMAGE_SIDE, IMAGE_SIDE) << 0;
+        QTest::newRow("lossless") << "h" << QSize(2 * Overlay::MAX_SIDE, 2 * Overlay::MAX_SIDE) << -1;
+        QTest::newRow("extended") << "X" << QSize(8192, 8192) << -1;
+        QTest::newRow("not a picture") << "x" << QSize() << -1;
+        QTest::newRow("no bytes") << "" << QSize() << -1;
+    }
+    void declaredSize()
+    {
+        QFETCH(QString, image);
+        QFETCH(QSize, size);
+        QFETCH(int, check);
+        const QByteArray bytes = image.isEmpty() ? QByteArray() : this->image(image.at(0));
+        QCOMPARE(Overlay::DeclaredSize(bytes), size);
+        OverlaySet set = Overlay::Default();
+        set.images = {bytes};
+        QCOMPARE(Overlay::Check(set), check);
+        // the built-in picture is an extended one with an alpha plane
+        QCOMPARE(Overlay::DeclaredSize(Overlay::Default().images.first()), QSize(IMAGE_SIDE, IMAGE_SIDE));
     }
 
     void setFromRecord_data()

@@ -1,6 +1,8 @@
 // Video renderers: placement in the player area, frame ownership, the CPU
 // renderer's pixels, and the GPU renderer's colour conversion read back from
 // the widget (needs an X display with OpenGL, as under Xvfb).
+#include "media/Overlay.h"
+#include "media/VideoGraph.h"
 #include "render/MVideo.h"
 #include "render/MVideoC.h"
 #include "render/MVideoG.h"
@@ -11,12 +13,23 @@
 #include <QWidget>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
 
 namespace {
+// The OpenGL ES rows run on an ES 2 context without EXT_unpack_subimage, where
+// no line size can be given for an upload (the case of ES 2-only drivers).
+// Mesa reads these overrides when its first context is made: set before main.
+const bool ES2_ONLY = [] {
+    qputenv("MESA_GLES_VERSION_OVERRIDE", "2.0");
+    qputenv("MESA_EXTENSION_OVERRIDE", "-GL_EXT_unpack_subimage");
+    return true;
+}();
+
 // Rows of every plane are padded to this many bytes, so that a renderer that
 // ignores the line size draws skewed rows.
 constexpr int LINE_ALIGN = 64;
@@ -57,6 +70,43 @@ AVFrame *yuvFrame(int width, int height, Yuv top, Yuv bottom)
     fillPlane(f->data[0], f->linesize[0], width, height, height / 2, top.y, bottom.y);
     fillPlane(f->data[1], f->linesize[1], width / 2, height / 2, height / 4, top.u, bottom.u);
     fillPlane(f->data[2], f->linesize[2], width / 2, height / 2, height / 4, top.v, bottom.v);
+    return f;
+}
+
+// A frame of one colour in a 4:2:0 form a decoder may give: planar with an
+// alpha plane (fully transparent, as the corners of a logo), two planes
+// (chroma interleaved), or 10 bits in 16-bit little-endian samples.
+AVFrame *decodedFrame(int format, int width, int height, Yuv c)
+{
+    AVFrame *f = newFrame(format, width, height);
+    const int cw = width / 2, ch = height / 2;
+    auto fill16 = [](uint8_t *data, int lineSize, int w, int h, int value) {
+        for (int row = 0; row < h; ++row)
+            std::fill_n(reinterpret_cast<uint16_t *>(data + row * lineSize), w, uint16_t(value << 2));
+    };
+    switch (format) {
+    case AV_PIX_FMT_NV12:
+        fillPlane(f->data[0], f->linesize[0], width, height, height, c.y, c.y);
+        for (int row = 0; row < ch; ++row)
+            for (int x = 0; x < cw; ++x) {
+                f->data[1][row * f->linesize[1] + 2 * x] = uint8_t(c.u);
+                f->data[1][row * f->linesize[1] + 2 * x + 1] = uint8_t(c.v);
+            }
+        break;
+    case AV_PIX_FMT_YUV420P10LE:
+        fill16(f->data[0], f->linesize[0], width, height, c.y);
+        fill16(f->data[1], f->linesize[1], cw, ch, c.u);
+        fill16(f->data[2], f->linesize[2], cw, ch, c.v);
+        break;
+    default:   // planar 8 bits, with or without alpha
+        fillPlane(f->data[0], f->linesize[0], width, height, height, c.y, c.y);
+        fillPlane(f->data[1], f->linesize[1], cw, ch, ch, c.u, c.u);
+        fillPlane(f->data[2], f->linesize[2], cw, ch, ch, c.v, c.v);
+        if (format == AV_PIX_FMT_YUVA420P)
+            fillPlane(f->data[3], f->linesize[3], width, height, height, 0, 0);
+        break;
+    }
+    f->pts = f->best_effort_timestamp = 0;
     return f;
 }
 
@@ -147,6 +197,8 @@ private slots:
     void shaderSource();
     void gpuPixels_data();
     void gpuPixels();
+    void gpuDrawsEveryDecodedForm_data();
+    void gpuDrawsEveryDecodedForm();
     void gpuWithoutFrameIsBlack();
     void gpuMovesToAnotherWindow();
 };
@@ -299,7 +351,8 @@ void TestVideo::gpuPixels_data()
     QTest::newRow("red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110} << false;
     QTest::newRow("green over light grey") << Yuv{145, 54, 34} << Yuv{210, 128, 128} << false;
     QTest::newRow("saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250} << false;
-    // OpenGL ES: the shader then declares its float precision.
+    // OpenGL ES 2: the shader then declares its float precision, and the
+    // padded planes are uploaded without a line size.
     QTest::newRow("ES red over blue") << Yuv{82, 90, 240} << Yuv{41, 240, 110} << true;
     QTest::newRow("ES saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250} << true;
 }
@@ -318,6 +371,13 @@ void TestVideo::gpuPixels()
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     if (es && !(gl->context() && gl->context()->isOpenGLES()))
         QSKIP("no OpenGL ES context here");
+    if (es) {
+        gl->makeCurrent();
+        const QSurfaceFormat made = gl->context()->format();
+        QVERIFY2(made.majorVersion() == 2 && !gl->context()->hasExtension("GL_EXT_unpack_subimage"),
+                 qPrintable(QString("OpenGL ES %1.%2").arg(made.majorVersion()).arg(made.minorVersion())));
+        gl->doneCurrent();
+    }
 
     gl->SetFrame(yuvFrame(50, 40, top, bottom));
     const QImage shot = gl->grabFramebuffer();
@@ -329,6 +389,50 @@ void TestVideo::gpuPixels()
         QVERIFY2(near(down, expected(bottom), GPU_TOLERANCE),
                  qPrintable(describe(down) + " vs " + describe(expected(bottom))));
     }
+    delete gl;
+}
+
+void TestVideo::gpuDrawsEveryDecodedForm_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("4:2:0") << int(AV_PIX_FMT_YUV420P);
+    QTest::newRow("4:2:0 with alpha (VP8, VP9)") << int(AV_PIX_FMT_YUVA420P);
+    QTest::newRow("two planes") << int(AV_PIX_FMT_NV12);
+    QTest::newRow("10 bits") << int(AV_PIX_FMT_YUV420P10LE);
+}
+
+// The GPU path's graph turns every decoded 4:2:0 form into frames the GPU
+// renderer draws in their colour, instead of a black picture.
+void TestVideo::gpuDrawsEveryDecodedForm()
+{
+    if (!openGLAvailable())
+        QSKIP("needs an X display with OpenGL");
+    QFETCH(int, format);
+    const Yuv colour{145, 54, 34};
+    Overlay overlay;
+    QCOMPARE(overlay.Set(Overlay::Default()), 0);
+    overlay.Restart();
+    AVCodecContext *codec = avcodec_alloc_context3(nullptr);
+    codec->width = 50;
+    codec->height = 40;
+    codec->pix_fmt = AVPixelFormat(format);
+    codec->sample_aspect_ratio = AVRational{1, 1};
+    VideoGraph graph;
+    graph.Build(codec, AVRational{1, 25}, overlay.First(), QSize(), true, 1);
+    avcodec_free_context(&codec);
+    AVFrame *in = decodedFrame(format, 50, 40, colour);
+    graph.Feed(in, overlay);
+    av_frame_free(&in);
+    AVFrame *out = graph.Pull();
+    QVERIFY(out);
+    QVERIFY2(MVideoG::Drawable(out), av_get_pix_fmt_name(AVPixelFormat(out->format)));
+
+    QWidget area;
+    MVideoG *gl = shownGpuRenderer(&area);
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    gl->SetFrame(out);
+    const QColor shown = gl->grabFramebuffer().pixelColor(10, 10);
+    QVERIFY2(near(shown, expected(colour), GPU_TOLERANCE), qPrintable(describe(shown)));
     delete gl;
 }
 

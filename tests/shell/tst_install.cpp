@@ -105,7 +105,7 @@ private slots:
     void metainfoVersion()
     {
         const QString xml = readText(m_prefix.filePath("share/metainfo/org.kestrova.Kestrova.metainfo.xml"));
-        const auto m = QRegularExpression(R"(<release version="([^"]+)")").match(xml);
+        const auto m = QRegularExpression(R"re(<release version="([^"]+)")re").match(xml);
         QVERIFY(m.hasMatch());
         QCOMPARE(m.captured(1), QString(KV_VERSION));
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.kestrova.Kestrova.desktop</launchable>"));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTemporaryFile>
 
 namespace {
@@ -28,6 +29,25 @@ QStringList sine(int seconds, int rate = 44100)
 const QStringList H264 = {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "25"};
 const QStringList AAC = {"-c:a", "aac", "-ac", "2", "-b:a", "64k"};
 const QStringList FASTSTART = {"-movflags", "+faststart"};
+
+// A subtitle file with one line a second, written into the cache folder; its path.
+QString subtitles(int seconds)
+{
+    const QString path = MediaFixtures::folder() + QStringLiteral("/lines-%1.srt").arg(seconds);
+    QByteArray text;
+    for (int s = 0; s < seconds; ++s)
+        text += QStringLiteral("%1\n00:00:%2,000 --> 00:00:%3,000\nLine %1\n\n")
+                    .arg(s + 1)
+                    .arg(s, 2, 10, QChar('0'))
+                    .arg(s + 1, 2, 10, QChar('0'))
+                    .toUtf8();
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(text);
+        f.commit();
+    }
+    return path;
+}
 
 // Arguments (without output) and file suffix of a recipe.
 QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
@@ -58,6 +78,23 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
             + QStringList{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-b:v", "800k",
                           "-g", "50", "-c:a", "aac", "-ac", "2", "-b:a", "96k"}
             + FASTSTART + QStringList{"-shortest"};
+    case MediaFixtures::Mp3Cover:
+        *suffix = ".mp3";
+        return sine(seconds)
+            + QStringList{"-f", "lavfi", "-i", "color=c=red:s=64x64:d=1", "-map", "0:a", "-map", "1:v",
+                          "-frames:v", "1", "-c:a", "libmp3lame", "-ac", "2", "-b:a", "64k", "-c:v", "mjpeg",
+                          "-disposition:v", "attached_pic", "-id3v2_version", "3"};
+    case MediaFixtures::SubtitlesOnly:
+        *suffix = ".mkv";
+        return {"-i", subtitles(seconds), "-c:s", "srt", "-f", "matroska"};
+    case MediaFixtures::NegativeStart:
+        // One key frame (a group of 10 s) shifted 2.5 s below zero: the MP4
+        // edit list starts at 0, and the demuxer hands out every frame from
+        // that key frame on, timestamps from -2.5 s.
+        *suffix = ".mp4";
+        return video(seconds)
+            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "250"}
+            + FASTSTART + QStringList{"-output_ts_offset", "-2.5", "-avoid_negative_ts", "disabled"};
     case MediaFixtures::Corrupt:
         break;
     }

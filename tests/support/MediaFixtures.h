@@ -18,6 +18,10 @@ public:
         TwoVideo,    // H.264 160x120, then H.264 96x64, + AAC, faststart
         Lecture,     // H.264 640x360 25 fps 800 kb/s + AAC stereo 44.1 kHz, faststart (benchmarks)
         Corrupt,     // bytes that are no media container at all
+        Mp3Cover,    // MP3 stereo 44.1 kHz with a 64x64 JPEG cover (an attached picture)
+        SubtitlesOnly,   // Matroska holding one text subtitle stream and nothing else
+        NegativeStart,   // H.264 160x120, no sound, an edit list starting 2.5 s into it:
+                         // the frames before the edit come with timestamps from -2.5 s
     };
 
     // Path of the fixture of that kind and length in seconds; empty when ffmpeg

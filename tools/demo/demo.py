@@ -5,6 +5,7 @@ Usage: demo.py <folder> <lid> <cid> <cdn>. The media files must already be in
 <folder>/cdn/<lid>/<cdn>/<cid>/; their sizes and durations go into the document.
 MP4 files are checked to hold their index ("moov") before their data ("mdat").
 """
+import base64
 import json
 import os
 import struct
@@ -138,9 +139,18 @@ course = {"_id": CID, "name": "Kestrova Demo Course",
           "desc": "<p>A short course made from FFmpeg test sources: test pictures, tones "
                   "and a few lessons.</p>",
           "img": "course.jpg", "cdn": CDN}
+# The watermark: one picture, moved to the next corner every 30 seconds, 8
+# pixels from the edges (placement bytes: bottom right, bottom left, top left,
+# top right).
+with open(os.path.join(folder, "overlay.webp"), "rb") as f:
+    mark = base64.b64encode(f.read()).decode("ascii")
+corners = bytes([0x0A, 0x09, 0x05, 0x06] * 125)
+overlay = {"period": 30, "margin": 8, "table": base64.b64encode(corners).decode("ascii"),
+           "images": [mark]}
+
 package = {"lid": LID,
            "info": {"name": "Kestrova Demo Publisher", "desc": "<p>Test material.</p>"},
-           "user": {"exams": []},
+           "user": {"exams": [], "overlay": overlay},
            "courses": [course]}
 
 with open(os.path.join(folder, "demo.kvpkg"), "w", encoding="utf-8") as f:

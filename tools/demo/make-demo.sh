@@ -69,6 +69,10 @@ ff -f lavfi -i "yuvtestsrc=size=300x200:duration=0.04" -frames:v 1 "$tmp/img/lay
 ff -f lavfi -i "testsrc2=size=1600x400:duration=0.04" -frames:v 1 "$tmp/img/signal-wide.png"
 ff -f lavfi -i "smptebars=size=200x150:duration=0.04" -frames:v 1 "$tmp/img/bars-small.png"
 ff -f lavfi -i "testsrc=size=200x150:duration=0.04" -frames:v 1 "$tmp/img/grid-small.png"
+# The package's watermark: an amber bar, lossy WebP (its pictures travel inside
+# the package file, so it is kept in the working folder only).
+ff -f lavfi -i "color=c=0xffb000:size=64x24:duration=0.04" -frames:v 1 -c:v libwebp -quality 90 \
+   "$tmp/overlay.webp"
 
 python3 "$here/demo.py" "$tmp" "$LID" "$CID" "$CDN"
 
