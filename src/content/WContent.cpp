@@ -76,8 +76,7 @@ void WContent::buildDescription()
     descLabel = new QLabel(this);
     descLabel->setObjectName("desc");
     descLabel->setTextFormat(Qt::RichText);
-    descLabel->setText("<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>"
-                       + CourseDoc::directionMark() + desc + "</div>");
+    descLabel->setText(CourseDoc::descriptionHtml(desc, true, true));
     descLabel->setWordWrap(true);
     Links::attach(descLabel);
     descLabel->setContentsMargins(0, 5, 0, 0);

@@ -1,5 +1,7 @@
 #include "library/WCourse.h"
 
+#include "content/CourseDoc.h"
+
 #include "content/WAction.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
@@ -44,7 +46,7 @@ WCourse::WCourse(const QByteArray &lid, const QByteArray &cid, const QString &pa
     m_nameLabel->setToolTip(m_name);
     layout->addWidget(m_nameLabel);
 
-    auto *desc = new QLabel(directionMark() + "<div style='line-height: 1.1;'>" + m_desc + "</div>", this);
+    auto *desc = new QLabel(CourseDoc::descriptionHtml(m_desc, true, false), this);
     desc->setObjectName("desc");
     desc->setFrameShape(QFrame::NoFrame);
     desc->setContentsMargins(0, 0, 0, 0);
