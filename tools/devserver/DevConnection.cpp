@@ -177,6 +177,10 @@ void DevConnection::finishRequest()
     const DevResponse response = faulted && fault.status
         ? DevResponse::make(fault.status, {})
         : DevRouter::route(request, *state);
+    if (faulted && fault.drop) {
+        close(true);
+        return;
+    }
     if (fault.delayMs > 0)
         QTimer::singleShot(fault.delayMs, this, [this, response] { reply(response); });
     else

@@ -48,6 +48,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
             f.method = value.toUpper().toLatin1();
         else if (key == QLatin1String("refuse"))
             f.refuse = value.isEmpty() || value != QLatin1String("0");
+        else if (key == QLatin1String("drop"))
+            f.drop = value.isEmpty() || value != QLatin1String("0");
         else if ((ok = toNumber(value, &n))) {
             if (key == QLatin1String("skip"))
                 f.skip = int(n);
