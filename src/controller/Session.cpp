@@ -4,6 +4,7 @@
 #include "content/WMedia.h"
 #include "content/WText.h"
 #include "controller/Service.h"
+#include "controller/Uploads.h"
 #include "controller/Win.h"
 #include "media/Decoder.h"
 #include "media/MediaItem.h"
@@ -12,6 +13,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/WDialog.h"
 
@@ -35,6 +37,9 @@ constexpr int NORMAL_RATE_STEP = 5;
 // Playing's seconds below zero: an open has started, the end was played.
 constexpr int PLAYING_OPENED = -1;
 constexpr int PLAYING_ENDED = -2;
+// Played seconds between two stores of the resume position and the report so
+// far: what a crash, a kill or a power cut can lose at most.
+constexpr int CHECKPOINT_SECONDS = 30;
 }
 
 Session::Session(Win *win) : QObject(win), win(win)
@@ -101,6 +106,7 @@ void Session::openByKind(WContent *row)
             downloads.setPaused(true, media->id);
         win->currentMedia = media;
         resetPosition();
+        opensPending += 1;
         win->engine->Open(mediaItem(media));
     } else if (auto *text = qobject_cast<WText *>(row)) {
         win->main->ShowText(text->body);
@@ -134,6 +140,10 @@ void Session::stopMedia(WContent *row, bool wait)
     closeStretch();
     resetPosition();
     win->main->Foot()->SetPosition(0);
+    // The final report takes the place of the draft: one report per stretch.
+    win->uploadQueue->dropDraft(draftId);
+    draftId = 0;
+    secondsSinceCheckpoint = 0;
     if (!win->watchLog.isEmpty()) {
         win->queueReport(-1, watchPayload(row->id, win->watchLog), wait);
         win->watchLog.clear();
@@ -148,6 +158,7 @@ void Session::resetPosition()
     win->stretchStart = 0;
     win->position = 0;
     positionKnown = false;
+    secondsSinceCheckpoint = 0;
 }
 
 void Session::storeResume(const QByteArray &id)
@@ -157,6 +168,23 @@ void Session::storeResume(const QByteArray &id)
     q.addBindValue(id);
     q.addBindValue(win->position);
     q.exec();   // a failing resume row is not worth a message
+}
+
+Session::WatchLog Session::logSoFar() const
+{
+    WatchLog log = win->watchLog;
+    if (win->position - win->stretchStart > MIN_STRETCH)
+        log.append({unit(win->stretchStart), unit(win->position)});
+    return log;
+}
+
+void Session::checkpoint()
+{
+    secondsSinceCheckpoint = 0;
+    storeResume(win->currentMedia->id);
+    const WatchLog log = logSoFar();
+    if (!log.isEmpty())
+        draftId = win->uploadQueue->storeDraft(draftId, -1, watchPayload(win->currentMedia->id, log));
 }
 
 void Session::closeStretch()
@@ -241,8 +269,17 @@ void Session::setKeepAwake()
     win->keepAwake->setState(video ? KeepAwake::Display : KeepAwake::Idle);
 }
 
+bool Session::engineOnCurrent() const
+{
+    return opensPending == 0 && win->currentMedia && win->currentItem == win->currentMedia;
+}
+
 void Session::onPlaying(int second, bool afterSeek)
 {
+    if (second == PLAYING_OPENED && opensPending > 0)
+        opensPending -= 1;
+    if (!engineOnCurrent())
+        return;   // a late signal of an item already left
     if (second < 0) {
         if (second == PLAYING_OPENED) {
             // Seconds of the item before arrive ahead of this: they count no more.
@@ -254,8 +291,6 @@ void Session::onPlaying(int second, bool afterSeek)
         win->setSidePanelVisible(true);
         return;
     }
-    if (!win->currentItem || win->currentItem != win->currentMedia)
-        return;   // a late second of an item already stopped
     if (afterSeek) {
         closeStretch();
         win->stretchStart = second;
@@ -263,13 +298,36 @@ void Session::onPlaying(int second, bool afterSeek)
     win->position = second;
     positionKnown = true;
     win->main->Foot()->SetPosition(second);
+    if (++secondsSinceCheckpoint >= CHECKPOINT_SECONDS)
+        checkpoint();
 }
 
 void Session::onError(int code, int value, const QString &message)
 {
+    if (!engineOnCurrent())
+        return;
     stopSession(false, false);
     win->setSidePanelVisible(true);
     win->main->ShowError(code, value, message);
+}
+
+void Session::onLoading(double progress, const QString &message)
+{
+    if (engineOnCurrent())
+        win->main->ShowLoading(progress, message);
+}
+
+void Session::onStarted(WMedia *item, int width, int height)
+{
+    // The row of an item left since may be gone: only the current one is used.
+    if (engineOnCurrent() && item == win->currentMedia)
+        win->main->OnStarted(item, width, height);
+}
+
+void Session::onDownloading(int seconds)
+{
+    if (engineOnCurrent())
+        win->main->Foot()->Slider()->SetDownloaded(seconds);
 }
 
 // ---------------------------------------------------------------- controls
