@@ -332,14 +332,15 @@ private slots:
         win->openItem(next);   // a media item's open is only queued: its start comes later
         QCOMPARE(win->currentItem, next);
         const bool loadingBefore = load->Finished();
-        slider->SetDownloaded(slider->maximum() / 2);
+        slider->setRange(0, 100);
+        slider->SetDownloaded(50);
         const double downloadedBefore = slider->Downloaded();
         if (signal == "error")
             emit engine()->Error(602, -2, "old");
         else if (signal == "loading")
             emit engine()->Loading(0.5, "Error 7 while downloading from dl1");
         else
-            emit engine()->Downloading(slider->maximum());
+            emit engine()->Downloading(100);
         QCOMPARE(win->currentItem, next);
         QVERIFY(!error->isVisible());
         QCOMPARE(load->Finished(), loadingBefore);
