@@ -2,6 +2,7 @@
 
 #include "shell/Config.h"
 #include "shell/SafeName.h"
+#include "shell/Theme.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -183,6 +184,22 @@ bool CourseDoc::hasVisibleText(const QString &html)
 QString CourseDoc::directionMark()
 {
     return QString(QChar(CONFIG && CONFIG->ltr ? 0x200E : 0x200F));
+}
+
+QString CourseDoc::descriptionHtml(const QString &html, bool interfaceDirection, bool links)
+{
+    QString style = "p {margin-top: 0px; margin-bottom: 0px} p + p {margin-top: 6px}";
+    if (links)
+        style += " a {color: " COLOR_LINK "}";
+    QString text = html;
+    if (interfaceDirection) {
+        // Only a mark (one character) is inserted, right after the opening tag.
+        static const QRegularExpression leadingBlock(
+            "^(\\s*<(p|div|h[1-6]|blockquote)(\\s[^<>]*)?>)+", QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = leadingBlock.match(text);
+        text.insert(m.hasMatch() ? m.capturedEnd() : 0, directionMark());
+    }
+    return "<style>" + style + "</style><div style='line-height: 1.1;'>" + text + "</div>";
 }
 
 QString CourseDoc::rewriteImages(const QString &text, const QDir &folder)

@@ -65,6 +65,14 @@ public:
     static bool hasVisibleText(const QString &html);
     // U+200E for a left-to-right interface, U+200F otherwise.
     static QString directionMark();
+    // Rich text of a description shown under a title (an item row, a segment,
+    // a library entry): paragraphs carry no margin above the first line or
+    // below the last (the rich text gives <p> 12 pixels on both sides), so the
+    // text starts right under the title. With interfaceDirection the direction
+    // mark goes in front of the text, inside a leading paragraph when there is
+    // one (in front of it, the mark would stand on a line of its own and leave
+    // the paragraph's direction alone). links: in COLOR_LINK.
+    static QString descriptionHtml(const QString &html, bool interfaceDirection, bool links);
 
     // The lesson body with "/img" replaced by the course's data folder path;
     // a reference "/img/<name>" whose name, percent-decoded, is not a plain

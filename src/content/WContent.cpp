@@ -81,8 +81,7 @@ void WContent::buildDescription()
     descLabel = new QLabel(this);
     descLabel->setObjectName("desc");
     RichText(course ? course->dataFolder() : QString())
-        .setLabel(descLabel, "<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>"
-                                 + CourseDoc::directionMark() + desc + "</div>");
+        .setLabel(descLabel, CourseDoc::descriptionHtml(desc, true, true));
     descLabel->setWordWrap(true);
     Links::attach(descLabel);
     descLabel->setContentsMargins(0, 5, 0, 0);

@@ -42,7 +42,7 @@ WSegment::WSegment(const QString &name, const QString &desc, SCourse *course, QW
         auto *label = new QLabel(container);
         label->setObjectName("desc");
         RichText(course ? course->dataFolder() : QString())
-            .setLabel(label, "<style>a {color: " COLOR_LINK "}</style><div style='line-height: 1.1;'>" + desc + "</div>");
+            .setLabel(label, CourseDoc::descriptionHtml(desc, false, true));
         label->setContentsMargins(15, 0, 15, 7);
         label->setWordWrap(true);
         Links::attach(label);

@@ -28,6 +28,7 @@ constexpr int CODE_UPDATE_REQUIRED = 550;
 constexpr int CODE_UPDATE_AVAILABLE = 1;
 constexpr int CODE_NO_COURSE = 20;        // the course row vanished before opening
 constexpr int CODE_PREPARE_REFUSED = 21;  // the engine refused the course's overlay set
+constexpr int CODE_NO_SEGMENT = 22;       // neither the reply nor the stored header has a CDN segment
 
 QJsonObject parseObject(const QByteArray &text)
 {
@@ -95,6 +96,7 @@ void Service::openCourse(const QByteArray &lid, const QByteArray &cid)
     if (m_open)
         return;
     m_open = true;
+    ++m_opening;
     if (m_hooks.busy)
         m_hooks.busy(true);
     processOnce();
@@ -167,11 +169,17 @@ bool Service::storeRefresh(const QJsonObject &reply, Row &row)
     const QJsonObject crs = reply.value("crs").toObject();
     if (crs.isEmpty())
         return false;
-    const QJsonObject info = crs.value("info").toObject();
+    QJsonObject info = crs.value("info").toObject();
     const QJsonArray document = crs.value("data").toArray();
-    // A header without a usable CDN segment cannot address media: keep the stored data.
-    if (!validSegment(info.value("cdn").toString()))
-        return false;
+    // A header without a usable CDN segment keeps the stored one; the rest is
+    // still news. Without any segment nothing is stored, so that the next
+    // opening asks for the whole course again.
+    if (!validSegment(info.value("cdn").toString())) {
+        const QJsonValue stored = row.info.value("cdn");
+        if (!validSegment(stored.toString()))
+            return false;
+        info.insert("cdn", stored);
+    }
     const qint64 sync = reply.contains("sync") ? reply.value("sync").toVariant().toLongLong() : row.sync;
     QSqlQuery q;
     q.prepare("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?");
@@ -212,6 +220,10 @@ void Service::showOpened(const Row &row)
 {
     m_user = row.user;
     m_folder = QDir(row.path);
+    if (!validSegment(row.info.value("cdn").toString())) {
+        finishOpening(CODE_NO_SEGMENT, 0, tr("Course Segment."));
+        return;
+    }
     if (m_hooks.prepare && !m_hooks.prepare(row.path, mediaPrefix(row.info), row.user)) {
         finishOpening(CODE_PREPARE_REFUSED, 0, tr("Course Overlay."));
         return;
@@ -220,15 +232,19 @@ void Service::showOpened(const Row &row)
     m_name = row.info.value("name").toString();
     if (m_hooks.showCourse)
         m_hooks.showCourse(row.path, row.info, row.document, row.user);
+    touch(m_lid, m_cid);
+    const quint64 opening = m_opening;
     finishOpening(0, 0, QString());
     const QString image = row.info.value("img").toString();
     const QByteArray lid = m_lid;
-    fetchImage(image, [this, lid, image] {
+    const QDir data(m_folder.filePath("data"));
+    // The user may have left the course while the events ran: what follows
+    // then belongs to an opening that is over.
+    fetchFor(opening, image, [this, lid, image, data] {
         if (m_hooks.coursePicture)
-            m_hooks.coursePicture(lid, image, QDir(m_folder.filePath("data")));
+            m_hooks.coursePicture(lid, image, data);
     });
-    prefetchImages(row.document);
-    touch();
+    prefetchFor(opening, row.document);
 }
 
 QString Service::mediaPrefix(const QJsonObject &info) const
@@ -237,13 +253,13 @@ QString Service::mediaPrefix(const QJsonObject &info) const
         + info.value("cdn").toString() + '/' + QString::fromLatin1(m_cid.toHex()) + '/';
 }
 
-void Service::touch()
+void Service::touch(const QByteArray &lid, const QByteArray &cid)
 {
     QSqlQuery q;
     q.prepare("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?");
     q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
+    q.addBindValue(lid);
+    q.addBindValue(cid);
     q.exec();
 }
 
@@ -267,6 +283,7 @@ void Service::closeCourse(int code, int number, const QString &text)
     if (m_hooks.stopSession)
         m_hooks.stopSession();
     m_open = false;
+    ++m_opening;
     if (code != 0) {
         if (m_hooks.showError)
             m_hooks.showError(code, number, text);
@@ -312,10 +329,17 @@ void Service::onVersion(QNetworkReply *reply)
 
 void Service::fetchImage(const QString &name, std::function<void()> done)
 {
+    fetchFor(m_opening, name, std::move(done));
+}
+
+void Service::fetchFor(quint64 opening, const QString &name, std::function<void()> done)
+{
     processOnce();
+    if (!current(opening))
+        return;   // left meanwhile: nothing of it changes the screen or another course
     // Names come from the course document: only plain names inside "data" of
     // the opened course.
-    if (!m_open || name.isEmpty() || !SafeName::plainName(name)) {
+    if (name.isEmpty() || !SafeName::plainName(name)) {
         if (done)
             done();
         return;
@@ -327,7 +351,7 @@ void Service::fetchImage(const QString &name, std::function<void()> done)
         return;
     }
     const bool running = m_images.contains(target);
-    m_images[target].append(done);
+    m_images[target].append({opening, done});
     if (running)
         return;   // one request per file; its end calls every waiter
     const QString path = "img/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
@@ -351,21 +375,28 @@ void Service::saveImage(QNetworkReply *reply, const QString &target)
         }
     }
     const auto waiters = m_images.take(target);
-    for (const auto &done : waiters)
-        if (done)
-            done();
+    for (const auto &waiter : waiters)
+        if (waiter.second && current(waiter.first))
+            waiter.second();
 }
 
 void Service::prefetchImages(const QJsonArray &array)
 {
+    prefetchFor(m_opening, array);
+}
+
+void Service::prefetchFor(quint64 opening, const QJsonArray &array)
+{
     for (const QJsonValue &element : array) {
         const QJsonObject o = element.toObject();
         if (o.value("items").isArray())
-            prefetchImages(o.value("items").toArray());
+            prefetchFor(opening, o.value("items").toArray());
         if (o.contains("img"))
-            fetchImage(o.value("img").toString());
+            fetchFor(opening, o.value("img").toString(), {});
         for (const QJsonValue &name : o.value("imgs").toArray())
-            fetchImage(name.toString());
+            fetchFor(opening, name.toString(), {});
+        if (!current(opening))
+            return;
     }
 }
 

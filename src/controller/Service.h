@@ -71,14 +71,18 @@ public:
     // A POST of body to APP_URL as application/octet-stream; its reply is
     // aborted beyond maxBytes (ReplyCap).
     QNetworkReply *post(const QByteArray &body, qint64 maxBytes = ReplyCap::ACK_MAX_BYTES);
+    QNetworkAccessManager *network() const { return m_network; }
 
     void openCourse(const QByteArray &lid, const QByteArray &cid);
     void finishOpening(int code, int number, const QString &text);
     void closeCourse(int code, int number, const QString &text);
     void checkVersion();
     // Makes sure the opened course holds data/<name>, then calls done (also when
-    // the name is refused or the fetch failed).
+    // the name is refused or the fetch failed), unless the course was left or
+    // another opening began meanwhile: then done is not called.
     void fetchImage(const QString &name, std::function<void()> done = {});
+    // Stops when the course is left; fetched images go into the folder of the
+    // course they belong to.
     void prefetchImages(const QJsonArray &array);
     void sendExamRequest(const QByteArray &payload, std::function<void(int error, int wait)> done);
 
@@ -110,15 +114,21 @@ private:
     QString mediaPrefix(const QJsonObject &info) const;
     void saveImage(QNetworkReply *reply, const QString &target);
     void onVersion(QNetworkReply *reply);
-    void touch();
+    void touch(const QByteArray &lid, const QByteArray &cid);
+    // True while the opening numbered opening is the current one and open.
+    bool current(quint64 opening) const { return m_open && opening == m_opening; }
+    void fetchFor(quint64 opening, const QString &name, std::function<void()> done);
+    void prefetchFor(quint64 opening, const QJsonArray &array);
 
     QNetworkAccessManager *m_network;
     Hooks m_hooks;
     bool m_open = false;
+    quint64 m_opening = 0;   // counts openings and closings: replies of an older one are stale
     QByteArray m_lid, m_cid;
     QDir m_folder;
     QString m_name;
     QJsonObject m_user;
-    // image files being fetched (absolute target path) and who waits for them
-    QHash<QString, QList<std::function<void()>>> m_images;
+    // image files being fetched (absolute target path) and who waits for them,
+    // with the opening each waiter belongs to
+    QHash<QString, QList<QPair<quint64, std::function<void()>>>> m_images;
 };

@@ -4,6 +4,7 @@
 #include "content/WMedia.h"
 #include "content/WText.h"
 #include "controller/Service.h"
+#include "controller/Uploads.h"
 #include "controller/Win.h"
 #include "media/Decoder.h"
 #include "media/MediaItem.h"
@@ -12,6 +13,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/SafePath.h"
 #include "shell/WDialog.h"
@@ -37,6 +39,9 @@ constexpr int ERROR_GATE = 5;
 constexpr int ERROR_FILE_OPEN = 11;
 // Rate steps above this one play faster than 1.0x and earn the load warning.
 constexpr int NORMAL_RATE_STEP = 5;
+// Played seconds between two stores of the resume position and the report so
+// far: what a crash, a kill or a power cut can lose at most.
+constexpr int CHECKPOINT_SECONDS = 30;
 }
 
 Session::Session(Win *win) : QObject(win), win(win)
@@ -109,6 +114,7 @@ void Session::openByKind(WContent *row)
             downloads.setPaused(true, media->id);
         win->currentMedia = media;
         resetPosition();
+        opensPending += 1;
         win->engine->Open(mediaItem(media));
     } else if (auto *text = qobject_cast<WText *>(row)) {
         win->main->ShowText(text);
@@ -142,6 +148,10 @@ void Session::stopMedia(WContent *row, bool wait)
     closeStretch();
     resetPosition();
     win->main->Foot()->SetPosition(0);
+    // The final report takes the place of the draft: one report per stretch.
+    win->uploadQueue->dropDraft(draftId);
+    draftId = 0;
+    secondsSinceCheckpoint = 0;
     if (!win->watchLog.isEmpty()) {
         win->queueReport(-1, watchPayload(row->id, win->watchLog), wait);
         win->watchLog.clear();
@@ -156,6 +166,7 @@ void Session::resetPosition()
     win->stretchStart = 0;
     win->position = 0;
     positionKnown = false;
+    secondsSinceCheckpoint = 0;
 }
 
 void Session::storeResume(const QByteArray &id)
@@ -165,6 +176,23 @@ void Session::storeResume(const QByteArray &id)
     q.addBindValue(id);
     q.addBindValue(win->position);
     q.exec();   // a failing resume row is not worth a message
+}
+
+Session::WatchLog Session::logSoFar() const
+{
+    WatchLog log = win->watchLog;
+    if (win->position - win->stretchStart > MIN_STRETCH)
+        log.append({unit(win->stretchStart), unit(win->position)});
+    return log;
+}
+
+void Session::checkpoint()
+{
+    secondsSinceCheckpoint = 0;
+    storeResume(win->currentMedia->id);
+    const WatchLog log = logSoFar();
+    if (!log.isEmpty())
+        draftId = win->uploadQueue->storeDraft(draftId, -1, watchPayload(win->currentMedia->id, log));
 }
 
 void Session::closeStretch()
@@ -249,8 +277,17 @@ void Session::setKeepAwake()
     win->keepAwake->setState(video ? KeepAwake::Display : KeepAwake::Idle);
 }
 
+bool Session::engineOnCurrent() const
+{
+    return opensPending == 0 && win->currentMedia && win->currentItem == win->currentMedia;
+}
+
 void Session::onPlaying(int second, bool afterSeek)
 {
+    if (second == Decoder::PLAYING_OPENED && opensPending > 0)
+        opensPending -= 1;
+    if (!engineOnCurrent())
+        return;   // a late signal of an item already left
     if (second < 0) {
         if (second == Decoder::PLAYING_OPENED) {
             // Seconds of the item before arrive ahead of this: they count no more.
@@ -262,8 +299,6 @@ void Session::onPlaying(int second, bool afterSeek)
         win->setSidePanelVisible(true);
         return;
     }
-    if (!win->currentItem || win->currentItem != win->currentMedia)
-        return;   // a late second of an item already stopped
     if (afterSeek) {
         closeStretch();
         win->stretchStart = second;
@@ -271,13 +306,36 @@ void Session::onPlaying(int second, bool afterSeek)
     win->position = second;
     positionKnown = true;
     win->main->Foot()->SetPosition(second);
+    if (++secondsSinceCheckpoint >= CHECKPOINT_SECONDS)
+        checkpoint();
 }
 
 void Session::onError(int code, int value, const QString &message)
 {
+    if (!engineOnCurrent())
+        return;
     stopSession(false, false);
     win->setSidePanelVisible(true);
     win->main->ShowError(code, value, message);
+}
+
+void Session::onLoading(double progress, const QString &message)
+{
+    if (engineOnCurrent())
+        win->main->ShowLoading(progress, message);
+}
+
+void Session::onStarted(WMedia *item, int width, int height)
+{
+    // The row of an item left since may be gone: only the current one is used.
+    if (engineOnCurrent() && item == win->currentMedia)
+        win->main->OnStarted(item, width, height);
+}
+
+void Session::onDownloading(int seconds)
+{
+    if (engineOnCurrent())
+        win->main->Foot()->Slider()->SetDownloaded(seconds);
 }
 
 // ---------------------------------------------------------------- controls

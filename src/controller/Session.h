@@ -52,9 +52,16 @@ public:
     void examFinished(WExam *exam, const QByteArray &report);
     void addToDownloadList(WMedia *row);
 
-    // The engine's signals.
+    // The engine's signals. Signals queued before the current item's open
+    // began (or of an item already left) change nothing.
     void onPlaying(int second, bool afterSeek);
     void onError(int code, int value, const QString &message);
+    void onLoading(double progress, const QString &message);
+    void onStarted(WMedia *item, int width, int height);
+    void onDownloading(int seconds);
+    // True when the engine's signals now speak of the current media item:
+    // every open asked for has begun and that item is still current.
+    bool engineOnCurrent() const;
     // The controls' changes: rate step r (speed (r + 5) / 10) and gain in percent.
     void rateChanged(int r);
     void gainChanged(int g);
@@ -72,6 +79,11 @@ public:
 private:
     void openByKind(WContent *row);
     void closeStretch();
+    // The watch log with the running stretch closed, as a report would carry it.
+    WatchLog logSoFar() const;
+    // Stores the resume position and the report so far (a draft row) of the
+    // item that plays, so that a crash loses at most one interval.
+    void checkpoint();
     void storeResume(const QByteArray &id);
     void stopMedia(WContent *row, bool wait);
     void resetPosition();
@@ -83,4 +95,11 @@ private:
     Downloads downloads;
     // The current media item has reported a second: its position is worth storing.
     bool positionKnown = false;
+    // Opens asked of the engine whose start (Playing -1, the first signal of
+    // every open) has not arrived yet; what arrives before it is older.
+    int opensPending = 0;
+    // Seconds reported since the last checkpoint, and the current item's draft
+    // report row (0: none yet).
+    int secondsSinceCheckpoint = 0;
+    qint64 draftId = 0;
 };

@@ -2,9 +2,43 @@
 
 #include "controller/Service.h"
 
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSqlQuery>
 #include <QVariant>
+
+namespace {
+// A request body that can be read once only. The network layer sends a
+// request again by itself when the connection closes before an answer; with
+// a body it cannot rewind, that resend fails instead, so a report the service
+// may already have kept goes out once per attempt (the stored row is tried
+// again at the next start).
+class OnceBody : public QIODevice
+{
+public:
+    OnceBody(const QByteArray &bytes, QObject *parent) : QIODevice(parent), bytes(bytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes.size() - at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(bytes.size()) - at);
+        memcpy(data, bytes.constData() + at, size_t(n));
+        at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray bytes;
+    qint64 at = 0;
+};
+} // namespace
 
 Uploads::Uploads(Service *service, QObject *parent) : QObject(parent), m_service(service)
 {
@@ -16,11 +50,37 @@ void Uploads::queueReport(int kind, const QByteArray &payload, bool storeOnly)
         send(kind, payload);
         return;
     }
-    const QByteArray body =
-        Service::body(quint8(109 - kind), {m_service->lid(), m_service->cid(), payload});
+    const QByteArray body = reportBody(kind, payload);
     const qint64 id = store(body);
     if (!storeOnly)
         send(id, body);
+}
+
+QByteArray Uploads::reportBody(int kind, const QByteArray &payload) const
+{
+    return Service::body(quint8(109 - kind), {m_service->lid(), m_service->cid(), payload});
+}
+
+qint64 Uploads::storeDraft(qint64 id, int kind, const QByteArray &payload)
+{
+    const QByteArray body = reportBody(kind, payload);
+    if (id == 0)
+        return store(body);
+    QSqlQuery q;
+    q.prepare("UPDATE uploads SET body = ? WHERE id = ?");
+    q.addBindValue(body);
+    q.addBindValue(id);
+    return q.exec() && q.numRowsAffected() == 1 ? id : store(body);
+}
+
+void Uploads::dropDraft(qint64 id)
+{
+    if (id == 0)
+        return;
+    QSqlQuery q;
+    q.prepare("DELETE FROM uploads WHERE id = ?");
+    q.addBindValue(id);
+    q.exec();
 }
 
 // The new row's id; 0 when nothing could be stored (the report still goes out).
@@ -36,7 +96,13 @@ qint64 Uploads::store(const QByteArray &body)
 
 void Uploads::send(qint64 id, const QByteArray &body)
 {
-    QNetworkReply *reply = m_service->post(body);
+    QNetworkRequest request(Service::address());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *device = new OnceBody(body, nullptr);
+    QNetworkReply *reply = m_service->network()->post(request, device);
+    device->setParent(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, id] { onReply(reply, id); });
 }
 

@@ -24,6 +24,13 @@ public:
     void queueReport(int kind, const QByteArray &payload, bool storeOnly);
     // Sends every stored row (once, at start).
     void resendStored();
+    // The report of the item that plays, as far as it goes: stored without
+    // being sent, so that a start after a crash sends it. id 0 stores a new
+    // row, otherwise that row's body is replaced. Returns the row's id (0 when
+    // nothing could be stored).
+    qint64 storeDraft(qint64 id, int kind, const QByteArray &payload);
+    // Removes a draft once its final report is queued.
+    void dropDraft(qint64 id);
 
 signals:
     // A report's request ended; delivered tells whether its row was deleted.
@@ -31,6 +38,7 @@ signals:
 
 private:
     qint64 store(const QByteArray &body);
+    QByteArray reportBody(int kind, const QByteArray &payload) const;
     void send(qint64 id, const QByteArray &body);
     void onReply(QNetworkReply *reply, qint64 id);
 

@@ -15,6 +15,7 @@
 #include "platform/KeepAwake.h"
 #include "platform/KeyFallback.h"
 #include "platform/MediaKeys.h"
+#include "platform/QuitSignals.h"
 #include "platform/StayOnTop.h"
 #include "player/WFoot.h"
 #include "player/WGain.h"
@@ -153,22 +154,20 @@ void Win::buildIcons()
 
 void Win::connectEngine()
 {
-    connect(engine, &Decoder::Paint, main, &WMain::OnPaint);
-    connect(engine, &Decoder::Loading, main, &WMain::ShowLoading);
-    connect(engine, &Decoder::Error, this, [this](int code, int value, const QString &message) {
-        session->onError(code, value, message);
+    // Every signal is checked against the current item by the session: one
+    // queued before the current open began belongs to an item already left.
+    connect(engine, &Decoder::Paint, this, [this](AVFrame *frame) {
+        if (session->engineOnCurrent())
+            main->OnPaint(frame);
+        else
+            av_frame_free(&frame);   // the receiver owns it
     });
-    connect(engine, &Decoder::Started, this, [this](WMedia *item, int width, int height) {
-        // A queued Started of an item left since (its row may be gone) is stale.
-        if (item != currentMedia)
-            return;
-        main->OnStarted(item, width, height);
-    });
-    connect(engine, &Decoder::Downloading, this, [this](int seconds) {
-        main->Foot()->Slider()->SetDownloaded(seconds);
-    });
+    connect(engine, &Decoder::Loading, session, &Session::onLoading);
+    connect(engine, &Decoder::Error, session, &Session::onError);
+    connect(engine, &Decoder::Started, session, &Session::onStarted);
+    connect(engine, &Decoder::Downloading, session, &Session::onDownloading);
     connect(engine, &Decoder::Playing, this, [this](int second, bool afterSeek) {
-        if (second >= 0)
+        if (second >= 0 && session->engineOnCurrent())
             lastSecond = second;
         session->onPlaying(second, afterSeek);
     });
@@ -299,6 +298,22 @@ void Win::connectPlatform()
         activateWindow();
     });
     keepAwake = new KeepAwake(this);
+    // A termination request (log-out, shutdown, a terminal's interrupt) cannot
+    // be refused, not even during an exam: it ends the program as a close does.
+    connect(new QuitSignals(this), &QuitSignals::Quit, this, &Win::shutDown);
+}
+
+void Win::openPackage(const QString &file)
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+    // A course being watched stays open; the library lists the new courses
+    // when it is shown again.
+    if (!file.isEmpty() && PackageImport::importWithDialog(file, this) && !courseOpen)
+        side->showLibrary();
 }
 
 // ---------------------------------------------------------------- layout
@@ -463,6 +478,11 @@ void Win::closeRequested(QCloseEvent *e)
     e->ignore();   // the window decides itself
     if (confirmCloseDuringExam())
         return;
+    shutDown();
+}
+
+void Win::shutDown()
+{
     hide();
     QApplication::processEvents();
     stopSession(true, true);
@@ -527,15 +547,32 @@ bool Win::areaEvent(QEvent *e)
 void Win::areaPressed(QMouseEvent *e)
 {
     dragging = e->button() == Qt::LeftButton && !isFullScreen();
+    systemMoveTried = false;
     if (dragging)
-        pressPosition = e->pos();
+        pressPosition = e->globalPos();
 }
 
+// Global positions: the pointer's place in the player area shifts as soon as
+// the window moves. The window system's own move is asked for first (the only
+// way on Wayland, where a client cannot place its window); where it has none
+// the window follows the pointer itself.
 void Win::areaMoved(QMouseEvent *e)
 {
-    if (dragging)
-        move(pos() + e->pos() - pressPosition);
-    pressPosition = e->pos();
+    if (!dragging)
+        return;
+    if (!(e->buttons() & Qt::LeftButton)) {
+        dragging = false;   // the release went elsewhere
+        return;
+    }
+    if (!systemMoveTried) {
+        systemMoveTried = true;
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            dragging = false;
+            return;
+        }
+    }
+    move(pos() + e->globalPos() - pressPosition);
+    pressPosition = e->globalPos();
 }
 
 bool Win::nativeEvent(const QByteArray &eventType, void *message, long *result)

@@ -73,6 +73,9 @@ public:
     void queueReport(int kind, const QByteArray &payload, bool storeOnly);
 
     // ---- Window ----
+    // A later start's argument: the window comes to the front and imports the
+    // package file (when one is given).
+    void openPackage(const QString &file);
     void updateLayoutMode();
     void toggleSidePanel();
     // True when closing (or leaving the current item) must not happen because an
@@ -104,7 +107,7 @@ public:
     qint32 stretchStart = 0;
     qint32 narrowLayout = -1;
     QString courseName;
-    QPoint pressPosition;
+    QPoint pressPosition;   // global pointer position at the drag's press or last move
     QDir courseFolder;
     QNetworkAccessManager network;
     QByteArray lid, cid;
@@ -140,6 +143,9 @@ private:
     bool keyPressed(QKeyEvent *e);
     bool mouseReleased(QMouseEvent *e);
     void closeRequested(QCloseEvent *e);
+    // The close steps: hide, stop the session (storing its report), store the
+    // rate and gain, quit the event loop.
+    void shutDown();
     bool areaEvent(QEvent *e);
     void areaPressed(QMouseEvent *e);
     void areaMoved(QMouseEvent *e);
@@ -156,6 +162,7 @@ private:
     MediaKeys *mediaKeys = nullptr;
     KeepAwake *keepAwake = nullptr;
     int lastSecond = 0;   // the engine's last reported playback second
+    bool systemMoveTried = false;   // the current drag asked the window system once
 };
 
 // The one main window, set while it exists (screens reach the controller here).

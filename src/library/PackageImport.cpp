@@ -186,10 +186,27 @@ bool PackageImport::importWithDialog(const QString &file, QWidget *parent)
     return false;
 }
 
+QFileDialog *PackageImport::chooser(QWidget *parent)
+{
+    // A folder that does not exist would put its name into the name field,
+    // and "Open" would then refuse it as a missing file.
+    QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();
+    auto *dialog = new QFileDialog(parent, tr("Choose Package"), start);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(tr("Course Packages") + " (*.kvpkg)");
+    dialog->setDirectory(start);
+    dialog->selectFile(QString());
+    return dialog;
+}
+
 bool PackageImport::chooseAndImport(QWidget *parent)
 {
-    const QString file = QFileDialog::getOpenFileName(
-        parent, tr("Choose Package"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-        tr("Course Packages") + " (*.kvpkg)");
+    QFileDialog *dialog = chooser(parent);
+    const bool chosen = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString file = chosen ? dialog->selectedFiles().first() : QString();
+    delete dialog;
     return !file.isEmpty() && importWithDialog(file, parent);
 }

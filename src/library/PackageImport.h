@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 class PackageImport
@@ -22,6 +23,9 @@ public:
     static bool importWithDialog(const QString &file, QWidget *parent);
     // Lets the user pick a package file and imports it; true when one was imported.
     static bool chooseAndImport(QWidget *parent);
+    // The package file chooser: opens in an existing folder (documents, else
+    // home) with an empty name field and the package filter.
+    static QFileDialog *chooser(QWidget *parent);
     // The default storage folder of a package: <documents>/Kestrova/<hex lid>.
     static QString packageFolder(const QString &hexLid);
 };

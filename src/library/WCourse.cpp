@@ -1,5 +1,7 @@
 #include "library/WCourse.h"
 
+#include "content/CourseDoc.h"
+
 #include "content/WAction.h"
 #include "library/CourseFiles.h"
 #include "shell/Config.h"
@@ -55,7 +57,7 @@ WCourse::WCourse(const QByteArray &lid, const QByteArray &cid, const QString &pa
     desc->setContentsMargins(0, 0, 0, 0);
     // Pictures of the description come only from the course's own "data" folder.
     const QString data = QDir::isAbsolutePath(m_path) ? QDir(m_path).filePath("data") : QString();
-    RichText(data).setLabel(desc, directionMark() + "<div style='line-height: 1.1;'>" + m_desc + "</div>");
+    RichText(data).setLabel(desc, CourseDoc::descriptionHtml(m_desc, true, false));
     desc->setWordWrap(true);
     layout->addWidget(desc);
 }

@@ -139,8 +139,12 @@ void Decoder::Open(const MediaItem &item)
         if (query.exec() && query.next())
             resume = query.value(0).toInt();
     }
-    QMetaObject::invokeMethod(this, [this, item, resume] {
-        openRoutine(item, resume);
+    const int stopsBefore = stops;
+    QMetaObject::invokeMethod(this, [this, item, resume, stopsBefore] {
+        if (stops == stopsBefore)
+            openRoutine(item, resume);
+        else
+            emit Playing(-1, false);   // every open still announces its turn
         pendingOpens -= 1;
     }, Qt::QueuedConnection);
 }
@@ -192,6 +196,7 @@ void Decoder::ApplyVideoSettings()
 
 void Decoder::Stop(bool wait)
 {
+    stops += 1;
     abort = true;
     player->Stop();
     if (wait && isRunning()) {

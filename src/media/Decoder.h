@@ -152,6 +152,9 @@ private:
     std::atomic<int> videoWidth{0}, videoHeight{0};
     std::atomic<int> seekFlags{0};
     std::atomic<int> pendingOpens{0};
+    // Counts Stop calls: an open queued before a stop is skipped when its turn
+    // comes (its own reset would otherwise undo the stop's abort).
+    std::atomic<int> stops{0};
     int lastPlayingSecond = -1;
     // The end was reported and nothing of the media has been read since: a
     // demuxer that stays at its end (a seek back that cannot move it, nothing

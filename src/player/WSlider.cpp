@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +19,11 @@ WSlider::WSlider(int minimum, int maximum, int value, QWidget *parent) : QSlider
     setStyle(clickable);
     setRange(minimum, maximum);
     setValue(value);
+    // The step's new position is set but not yet applied when this arrives.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this] {
+        if (wheeling)
+            LimitWheelStep();
+    });
 }
 
 void WSlider::SetDownloaded(int seconds)
@@ -58,6 +64,27 @@ bool WSlider::event(QEvent *e)
 int WSlider::DownloadLimit() const
 {
     return int(width() * downloaded);
+}
+
+int WSlider::WheelLimit() const
+{
+    return int(std::floor(maximum() * downloaded));
+}
+
+void WSlider::wheelEvent(QWheelEvent *e)
+{
+    wheeling = true;
+    QSlider::wheelEvent(e);
+    wheeling = false;
+}
+
+// A wheel step may go back freely but forward only up to the downloaded part
+// (never below where the handle already is).
+void WSlider::LimitWheelStep()
+{
+    const int limit = std::max(value(), WheelLimit());
+    if (sliderPosition() > limit)
+        setSliderPosition(limit);
 }
 
 void WSlider::mousePressEvent(QMouseEvent *e)

@@ -1,6 +1,7 @@
 #pragma once
 // The program's horizontal slider: draws the downloaded part and the chapter
-// gaps, refuses presses beyond the downloaded part and jumps to a click.
+// gaps, refuses presses, drags and wheel steps beyond the downloaded part and
+// jumps to a click.
 // GUI thread only.
 
 #include <QColor>
@@ -31,6 +32,7 @@ protected:
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 private:
@@ -40,10 +42,14 @@ private:
     };
     QVector<Span> Spans(double pixelsPerUnit) const;
     int DownloadLimit() const;
+    // The highest value the wheel may reach: the downloaded seconds.
+    int WheelLimit() const;
+    void LimitWheelStep();
 
     const ChapterMarks *marks = nullptr;
     QColor trackColour{"#555"};
     QColor downloadedColour{"#CCC"};
     QColor playedColour{"#966834"};
     double downloaded = 1.0;
+    bool wheeling = false;   // a wheel event is being handled
 };

@@ -16,6 +16,7 @@
 #include "support/TestEnv.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 const char *const COURSE = R"([
@@ -509,6 +512,53 @@ private slots:
                 b->click();
         QCOMPARE(remove.size(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A description sits directly under its title: written as a paragraph it
+    // is as high as the same line written bare (no band of paragraph margins
+    // or of a line of its own for the direction mark).
+    void descriptionSitsUnderItsTitle_data()
+    {
+        QTest::addColumn<QString>("desc");
+        QTest::addColumn<bool>("ltr");
+        QTest::newRow("paragraph") << "<p>One line</p>" << true;
+        QTest::newRow("paragraph, right to left") << "<p>One line</p>" << false;
+        QTest::newRow("paragraph with attributes") << "<p style='color: red'>One line</p>" << true;
+        QTest::newRow("block") << "<div>One line</div>" << true;
+        QTest::newRow("paragraph in a block, right to left") << "<div><p>One line</p></div>" << false;
+    }
+    void descriptionSitsUnderItsTitle()
+    {
+        QFETCH(QString, desc);
+        QFETCH(bool, ltr);
+        const bool ltrBefore = CONFIG->ltr;
+        CONFIG->ltr = ltr;
+        QJsonArray doc;
+        for (const QString &text : QStringList{"One line", desc}) {
+            doc.append(QJsonObject{{"type", "txt"}, {"stat", 1}, {"_id", QString(text == desc ? "ab" : "ac").repeated(12)},
+                                   {"name", text == desc ? "Written" : "Bare"}, {"desc", text}});
+            doc.append(QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", text == desc ? "SW" : "SB"}, {"desc", text}});
+        }
+        build(QJsonDocument(doc).toJson());
+        for (const char *name : {"Bare", "Written"})
+            row(name)->setSelected(true);   // a row builds its labels here
+        CONFIG->ltr = ltrBefore;
+        // The paragraph's own line height may differ by a pixel or two.
+        const auto same = [](int a, int b) { return qAbs(a - b) <= 3; };
+        QLabel *written = row("Written")->descLabel;
+        const int bare = row("Bare")->descLabel->heightForWidth(300);
+        QVERIFY2(same(written->heightForWidth(300), bare), qPrintable(QString::number(written->heightForWidth(300))));
+        QVERIFY(bare < 2 * written->fontMetrics().lineSpacing());   // one line (and the 5-pixel top margin)
+        // The text takes the interface's direction, in one block.
+        QTextDocument text;
+        text.setHtml(written->text());
+        QCOMPARE(text.blockCount(), 1);
+        QCOMPARE(text.begin().textDirection(), ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        const auto segmentDesc = [this](const char *name) {
+            return segment(name)->container->findChild<QLabel *>("desc")->heightForWidth(300);
+        };
+        QVERIFY(same(segmentDesc("SW"), segmentDesc("SB")));
+        build(COURSE);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "library/ServiceFixture.h"
 #include "shell/SafeImage.h"
 
+#include <QTimer>
 #include <QtEndian>
 
 class TestService : public QObject
@@ -73,6 +74,54 @@ private slots:
         f.server.clearRequests();
         QVERIFY(f.open(ServiceFixture::CID_A));
         QCOMPARE(qFromBigEndian<qint64>(f.posts().value(0).body.constData() + 26), qint64(77));
+    }
+
+    // A refreshed header whose CDN segment is missing or broken keeps the
+    // stored segment and stores the rest; with no segment anywhere the
+    // opening ends with an error and nothing is stored.
+    void refreshWithoutSegment_data()
+    {
+        QTest::addColumn<QJsonValue>("segment");   // undefined: no "cdn" key
+        QTest::addColumn<bool>("storedValid");
+        QTest::newRow("missing, stored kept") << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("broken, stored kept") << QJsonValue("../../etc") << true;
+        QTest::newRow("upper case, stored kept") << QJsonValue(QString(ServiceFixture::CDN_A).toUpper()) << true;
+        QTest::newRow("missing and none stored") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+    void refreshWithoutSegment()
+    {
+        QFETCH(QJsonValue, segment);
+        QFETCH(bool, storedValid);
+        QJsonObject header{{"_id", ServiceFixture::CID_A}, {"name", "Course A renamed"}};
+        if (!segment.isUndefined())
+            header.insert("cdn", segment);
+        const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "New"}}};
+        f.server.state().setCourseInfo(ServiceFixture::CID_A, header);
+        f.server.state().setCourseData(ServiceFixture::CID_A, doc, 9);
+        if (!storedValid) {
+            QSqlQuery q;
+            q.prepare("UPDATE courses SET info = ? WHERE cid = ?");
+            q.addBindValue(QByteArray("{\"name\":\"Course A\"}"));
+            q.addBindValue(ServiceFixture::raw(ServiceFixture::CID_A));
+            QVERIFY(q.exec());
+        }
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        const QJsonObject stored = QJsonDocument::fromJson(ServiceFixture::column("info", ServiceFixture::CID_A)).object();
+        if (storedValid) {
+            QVERIFY(f.events.errors.isEmpty());
+            QCOMPARE(f.events.shown, 1);
+            QVERIFY(f.events.prefix.contains(ServiceFixture::CDN_A));
+            QCOMPARE(stored.value("name").toString(), QString("Course A renamed"));
+            QCOMPARE(stored.value("cdn").toString(), QString(ServiceFixture::CDN_A));
+            QCOMPARE(QJsonDocument::fromJson(ServiceFixture::column("data", ServiceFixture::CID_A)).array(), doc);
+            QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 9);
+        } else {
+            QCOMPARE(f.events.errors, QList<int>{22});
+            QCOMPARE(f.events.shown, 0);
+            QVERIFY(!f.service->isOpen());
+            QCOMPARE(stored.value("name").toString(), QString("Course A"));
+            QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 0);
+        }
     }
 
     void statusShownAndLibraryUsable()
@@ -173,6 +222,58 @@ private slots:
         QVERIFY(f.open(ServiceFixture::CID_A));
         QTRY_COMPARE(f.events.pictures, 2);
         QVERIFY(imageRequests().isEmpty());
+    }
+
+    // The user leaves course A for course B while A's picture is on its way:
+    // the late reply changes nothing on screen and lands in A's folder only.
+    void latePictureOfALeftCourse()
+    {
+        QVERIFY(f.server.addFault("path=/img/head.png;delay=400"));
+        f.server.state().putImage("head.png", "picture of A");
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        f.service->closeCourse(0, 0, QString());
+        QVERIFY(f.open(ServiceFixture::CID_B));   // B names no picture: shown at once
+        QCOMPARE(f.events.pictures, 1);
+        const QString dataA = ServiceFixture::folder(ServiceFixture::CID_A) + "data";
+        QTRY_VERIFY(QFile::exists(dataA + "/head.png"));
+        QTRY_VERIFY(f.network->findChildren<QNetworkReply *>().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.events.pictures, 1);
+        QCOMPARE(f.events.pictureFolders,
+                 QStringList{QDir(ServiceFixture::folder(ServiceFixture::CID_B) + "data").absolutePath()});
+        QVERIFY(!QFile::exists(ServiceFixture::folder(ServiceFixture::CID_B) + "data/head.png"));
+    }
+
+    // Course B is opened while A's images are still being asked for: none of
+    // A's images go into B's folder, and A's picture is not shown.
+    void interruptedPrefetchStaysInItsCourse()
+    {
+        QStringList names;
+        QJsonArray imgs;
+        for (int i = 0; i < 20; ++i) {
+            names << QString("p%1.png").arg(i);
+            imgs.append(names.last());
+            f.server.state().putImage(names.last(), "image of A");
+        }
+        f.server.state().putImage("head.png", "picture of A");
+        f.server.state().setCourseData(ServiceFixture::CID_A, QJsonArray{QJsonObject{{"imgs", imgs}}}, 4);
+        bool switched = false;
+        f.events.onShown = [&] {
+            f.events.onShown = nullptr;
+            // Runs at the next round of events of A's opening, before its images.
+            QTimer::singleShot(0, [&] {
+                f.service->closeCourse(0, 0, QString());
+                switched = f.open(ServiceFixture::CID_B);
+            });
+        };
+        QVERIFY(f.open(ServiceFixture::CID_A));
+        QTRY_VERIFY(switched);
+        QTRY_VERIFY(f.network->findChildren<QNetworkReply *>().isEmpty());
+        QCoreApplication::processEvents();
+        const QDir dataB(ServiceFixture::folder(ServiceFixture::CID_B) + "data");
+        for (const QString &name : names + QStringList{"head.png"})
+            QVERIFY2(!dataB.exists(name), qPrintable(name));
+        QCOMPARE(f.events.pictureFolders, QStringList{dataB.absolutePath()});
     }
 
     void missingImageIsNotWritten()

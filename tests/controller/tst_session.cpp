@@ -14,9 +14,11 @@
 #include "media/Decoder.h"
 #include "media/Overlay.h"
 #include "platform/KeepAwake.h"
+#include "player/MLoad.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "shell/WDialog.h"
@@ -217,22 +219,59 @@ private slots:
         QCOMPARE(win->currentMedia, media.get());   // still known to "Retry" and "Redownload"
     }
 
+    // Every 30 played seconds the resume position and the report so far are
+    // stored (a crash then loses at most that); the stop replaces the stored
+    // report by the final one, so one stretch is reported once.
+    void checkpointWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QByteArray>("draft");    // the stored report before the stop
+        QTest::addColumn<int>("draftResume");     // -1: none stored yet
+        QTest::addColumn<QByteArray>("final");
+        QTest::newRow("two intervals") << "0-70" << entries({{0, 12}}) << 59 << entries({{0, 14}});
+        QTest::newRow("less than one interval") << "0-20" << QByteArray() << -1 << entries({{0, 4}});
+        QTest::newRow("running stretch after a seek") << "0-3 50s-90" << entries({{10, 15}}) << 75
+                                                      << entries({{10, 18}});
+    }
+    void checkpointWhilePlaying()
+    {
+        QFETCH(QString, script);
+        QFETCH(QByteArray, draft);
+        QFETCH(int, draftResume);
+        QFETCH(QByteArray, final);
+        hold(media.get());
+        play(script);
+        // As a crash here would leave them for the next start:
+        QCOMPARE(resume(raw(MEDIA)), draftResume);
+        if (draft.isEmpty()) {
+            QVERIFY(uploads().isEmpty());
+        } else {
+            QCOMPARE(uploads().size(), 1);
+            QCOMPARE(quint8(uploads()[0].at(0)), quint8(110));
+            QCOMPARE(uploads()[0].mid(2), raw(MEDIA) + draft);
+        }
+        win->stopSession(false, false);   // sent, and kept while nobody answers
+        QCOMPARE(uploads().size(), 1);
+        QCOMPARE(uploads()[0].mid(2), raw(MEDIA) + final);
+        QCOMPARE(resume(raw(MEDIA)), script.section('-', -1).toInt());
+    }
+
     void reopeningTheSameRowDoesNothing()
     {
         hold(media.get());
-        play("0-30");
+        play("0-20");   // within one checkpoint interval
         win->openItem(media.get());
         QCOMPARE(win->currentItem, media.get());
-        QCOMPARE(win->position, 30);
+        QCOMPARE(win->position, 20);
         QVERIFY(uploads().isEmpty());
         QCOMPARE(resume(raw(MEDIA)), -1);
 
         // Another row stores the previous item's position and report first.
         win->openItem(text.get());
         QCOMPARE(win->currentItem, text.get());
-        QCOMPARE(resume(raw(MEDIA)), 30);
+        QCOMPARE(resume(raw(MEDIA)), 20);
         QCOMPARE(uploads().size(), 1);
-        QCOMPARE(uploads().first().mid(2), raw(MEDIA) + entries({{0, 6}}));
+        QCOMPARE(uploads().first().mid(2), raw(MEDIA) + entries({{0, 4}}));
     }
 
     void lateSecondsCountForNothing()
@@ -268,6 +307,51 @@ private slots:
         QVERIFY(win->playerArea()->Error()->isVisible());
         QVERIFY(win->playerArea()->Error()->RetryButton()->isVisible());
         QVERIFY(win->sidePanel()->isVisible());
+    }
+
+    // The engine's signals queued for an item already left: once the user went
+    // on to a lesson, and while the next item's open has not begun yet.
+    void signalsOfALeftItemChangeNothing_data()
+    {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("nextIsMedia");
+        for (const char *signal : {"error", "loading", "downloading"}) {
+            QTest::addRow("%s after going on to a lesson", signal) << QString(signal) << false;
+            QTest::addRow("%s before the next item's open began", signal) << QString(signal) << true;
+        }
+    }
+    void signalsOfALeftItemChangeNothing()
+    {
+        QFETCH(QString, signal);
+        QFETCH(bool, nextIsMedia);
+        MError *error = win->playerArea()->Error();
+        MLoad *load = win->playerArea()->Load();
+        WSlider *slider = win->playerArea()->Foot()->Slider();
+        hold(media.get());
+        play("0-10");
+        WContent *next = nextIsMedia ? static_cast<WContent *>(other.get()) : text.get();
+        win->openItem(next);   // a media item's open is only queued: its start comes later
+        QCOMPARE(win->currentItem, next);
+        const bool loadingBefore = load->Finished();
+        slider->setRange(0, 100);
+        slider->SetDownloaded(50);
+        const double downloadedBefore = slider->Downloaded();
+        if (signal == "error")
+            emit engine()->Error(602, -2, "old");
+        else if (signal == "loading")
+            emit engine()->Loading(0.5, "Error 7 while downloading from dl1");
+        else
+            emit engine()->Downloading(100);
+        QCOMPARE(win->currentItem, next);
+        QVERIFY(!error->isVisible());
+        QCOMPARE(load->Finished(), loadingBefore);
+        QVERIFY(load->Message()->text().isEmpty());
+        QCOMPARE(slider->Downloaded(), downloadedBefore);
+        win->stopSession(false, false);
+        // The real open ends after the stop; its own signals are left behind.
+        QTRY_COMPARE(engine()->PendingOpens(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!error->isVisible());
     }
 
     void gateShowsErrorFiveAndGoesToTheExam()

@@ -88,6 +88,42 @@ private slots:
             QCOMPARE(rows().at(0).second, expectedBody('\x6f', "result"));
     }
 
+    // The service reads the report (and may keep it) but closes the connection
+    // without answering: the network layer must not send it again by itself;
+    // the row waits for the next start.
+    void sentOncePerAttempt_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kept");   // reports the service kept
+        QTest::newRow("read, then closed") << QString("refuse=1") << 0;
+        QTest::newRow("kept, then closed") << QString("drop=1") << 1;
+    }
+    void sentOncePerAttempt()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kept);
+        QVERIFY(f.server.addFault("method=POST;" + fault));
+        const int before = f.server.reports().size();
+        Uploads uploads(f.service.get());
+        QSignalSpy finished(&uploads, &Uploads::Finished);
+        uploads.queueReport(Uploads::WatchLog, "log", false);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+        QTRY_VERIFY(f.network->findChildren<QNetworkReply *>().isEmpty());
+        QCOMPARE(f.posts().size(), 1);
+        QCOMPARE(f.server.reports().size(), before + kept);
+        QCOMPARE(rows().size(), 1);
+
+        // the next start sends it once more, and only once
+        f.server.clearFaults();
+        f.server.clearRequests();
+        QSignalSpy again(&uploads, &Uploads::Finished);
+        uploads.resendStored();
+        QTRY_COMPARE(again.count(), 1);
+        QVERIFY(rows().isEmpty());
+        QCOMPARE(f.posts().size(), 1);
+    }
+
     void storeOnlySendsNothing()
     {
         Uploads uploads(f.service.get());

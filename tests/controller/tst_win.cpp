@@ -49,6 +49,16 @@ private:
         QApplication::sendEvent(area(), &e);
     }
 
+    // A pointer event at a global position, with the place in the player area
+    // that the window's current position gives.
+    void pointer(QEvent::Type type, Qt::MouseButton button, QPoint global)
+    {
+        const QPoint local = global - win->geometry().topLeft() - area()->mapTo(win, QPoint());
+        QMouseEvent e(type, local, global, button, type == QEvent::MouseButtonRelease ? Qt::NoButton : button,
+                      Qt::NoModifier);
+        QApplication::sendEvent(area(), &e);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -281,16 +291,20 @@ private slots:
             win->showMaximized();
         settle();
         const QPoint start = win->pos();
-        mouse(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+        const QPoint grab = area()->mapTo(win, QPoint(10, 10)) + start;
+        pointer(QEvent::MouseButtonPress, Qt::LeftButton, grab);
         QCOMPARE(win->dragging, !fullScreen);
-        mouse(QEvent::MouseMove, Qt::LeftButton, {30, 25});
-        // A real pointer stays over the same spot of the moved window.
-        mouse(QEvent::MouseMove, Qt::LeftButton, {30, 25});
-        QCOMPARE(win->pos(), fullScreen ? start : start + QPoint(20, 15));
-        mouse(QEvent::MouseButtonRelease, Qt::LeftButton, {30, 25});
+        // The pointer moves in global steps; each event carries its place in
+        // the player area as it is after the window moved.
+        const QPoint step(5, 4);
+        for (int i = 1; i <= 4; ++i)
+            pointer(QEvent::MouseMove, Qt::LeftButton, grab + i * step);
+        const QPoint moved = fullScreen ? start : start + 4 * step;
+        QCOMPARE(win->pos(), moved);
+        pointer(QEvent::MouseButtonRelease, Qt::LeftButton, grab + 4 * step);
         QVERIFY(!win->dragging);
-        mouse(QEvent::MouseMove, Qt::NoButton, {60, 60});
-        QCOMPARE(win->pos(), fullScreen ? start : start + QPoint(20, 15));
+        pointer(QEvent::MouseMove, Qt::NoButton, grab + QPoint(60, 60));
+        QCOMPARE(win->pos(), moved);
         normal();
     }
 

@@ -23,6 +23,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 using WatchLog = Session::WatchLog;
 using Seconds = QList<QPair<int, bool>>;   // (second, after-seek) as the engine reports them
 Q_DECLARE_METATYPE(WatchLog)
@@ -267,6 +269,40 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toInt(), 7);
         win->currentExam = nullptr;
+    }
+
+    // A termination request ends the program as a window close does: the
+    // playing item's report and position are stored, the controls' values too.
+    void terminationClosesAsAWindowDoes_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationClosesAsAWindowDoes()
+    {
+        QFETCH(int, number);
+        WMedia row(entry(ITEM_ID, "vid"), 1, nullptr, nullptr, nullptr, QDir(folder.path()), nullptr);
+        win->currentItem = &row;
+        win->currentMedia = &row;
+        win->show();
+        play({{0, false}, {10, false}, {20, false}});
+        CONFIG->pgain = 44;
+        ::raise(number);
+        QTRY_VERIFY(!win->isVisible());
+        QVERIFY(!win->currentItem);
+        const QList<QByteArray> bodies = uploadBodies();
+        QCOMPARE(bodies.size(), 1);
+        QVERIFY(bodies[0].endsWith(Session::watchPayload(ITEM_ID, {{0, 4}})));
+        QSqlQuery q;
+        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
+        q.addBindValue(ITEM_ID);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 20);
+        QSqlQuery stored("SELECT val FROM configs WHERE key = 'pgain'");
+        QVERIFY(stored.next());
+        QCOMPARE(stored.value(0).toInt(), 44);
+        win->currentMedia = nullptr;
     }
 };
 

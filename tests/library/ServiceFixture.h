@@ -26,6 +26,8 @@ struct ServiceEvents {
     int pictures = 0;
     int hidden = 0;             // hideSide calls
     QString prefix;             // media path prefix handed to prepare
+    QStringList pictureFolders; // data folders of the course pictures shown
+    std::function<void()> onShown;   // runs inside showCourse, when set
 };
 
 class ServiceFixture
@@ -77,6 +79,9 @@ public:
     {
         server.clearFaults();
         server.clearRequests();
+        QString error;
+        if (!server.state().addPackage(package(), &error))   // headers as the package has them
+            return false;
         server.state().setCourseData(CID_A, QJsonArray(), 1);
         server.state().setCourseData(CID_B, QJsonArray(), 1);
         QDir(TestEnv::documents() + "/Kestrova").removeRecursively();
@@ -122,8 +127,13 @@ public:
             ++events.shown;
             events.shownInfo = info;
             events.shownDocument = doc;
+            if (events.onShown)
+                events.onShown();
         };
-        h.coursePicture = [this](const QByteArray &, const QString &, const QDir &) { ++events.pictures; };
+        h.coursePicture = [this](const QByteArray &, const QString &, const QDir &data) {
+            ++events.pictures;
+            events.pictureFolders.append(data.absolutePath());
+        };
         h.hideSide = [this] { ++events.hidden; };
         service->setHooks(h);
     }

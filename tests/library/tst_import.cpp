@@ -3,7 +3,9 @@
 #include "library/PackageImport.h"
 #include "support/TestEnv.h"
 
+#include <QFileDialog>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
@@ -226,6 +228,38 @@ private slots:
         const QString reason = PackageImport::importFile(TestEnv::root() + "/missing.kvpkg");
         QVERIFY(reason.contains("missing.kvpkg"));
         QCOMPARE(count("packages"), 0);
+    }
+
+    // The home folder has no Downloads folder (a fresh account); the chooser
+    // opens in the documents folder, or the home folder without one.
+    void chooserStartsInAnExistingFolder_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+    void chooserStartsInAnExistingFolder()
+    {
+        QFETCH(bool, documents);
+        const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        const QString freshHome = TestEnv::root() + "/home";
+        QVERIFY(QDir().mkpath(freshHome));
+        qputenv("HOME", freshHome.toUtf8());
+        if (!documents)   // no user-dirs file: documents would be ~/Documents, missing
+            qputenv("XDG_CONFIG_HOME", (freshHome + "/.config").toUtf8());
+        QScopedPointer<QFileDialog> dialog(PackageImport::chooser(nullptr));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->show();
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+
+        const QString expected = documents ? TestEnv::documents() : freshHome;
+        QCOMPARE(dialog->directory().absolutePath(), QDir(expected).absolutePath());
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        QVERIFY(name);
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(dialog->nameFilters(), QStringList{"Course Packages (*.kvpkg)"});
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
     }
 };
 

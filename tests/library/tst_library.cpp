@@ -104,6 +104,28 @@ private slots:
     }
     void cleanup() { delete screen; }
 
+    // A description sits directly under the course name: written as a
+    // paragraph it is as high as the same line written bare.
+    void descriptionSitsUnderTheName_data()
+    {
+        QTest::addColumn<QString>("desc");
+        QTest::newRow("paragraph") << "<p>One line</p>";
+        QTest::newRow("block") << "<div>One line</div>";
+    }
+    void descriptionSitsUnderTheName()
+    {
+        QFETCH(QString, desc);
+        addCourse(1, "Bare", "One line", 2);
+        addCourse(2, "Written", desc, 1);
+        QVERIFY(screen->refresh());
+        const QList<WCourse *> courses = screen->courses();
+        QCOMPARE(names(), QStringList({"Bare", "Written"}));
+        const auto height = [](WCourse *c) { return c->findChild<QLabel *>("desc")->heightForWidth(300); };
+        QCOMPARE(height(courses[1]), height(courses[0]));
+        const QLabel *written = courses[1]->findChild<QLabel *>("desc");
+        QVERIFY(height(courses[0]) < 2 * written->fontMetrics().lineSpacing());   // one line
+    }
+
     void emptyLibrary()
     {
         QVERIFY(!screen->refresh());

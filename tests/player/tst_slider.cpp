@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 class TestSlider : public QObject
 {
@@ -66,6 +67,39 @@ private slots:
         QVERIFY(slider.sliderPosition() < positionAt(250));
         send(&slider, QEvent::MouseMove, 150, Qt::LeftButton);   // inside the limit moves freely
         QCOMPARE(slider.sliderPosition(), positionAt(150));
+    }
+
+    // One notch scrolls three single steps; forward steps stop at the
+    // downloaded seconds, backward ones are free.
+    void wheelStopsAtDownload_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("at the limit, forward stays") << 40 << 40 << 120 << 40;
+        QTest::newRow("near the limit, forward stops there") << 38 << 40 << 120 << 40;
+        QTest::newRow("well inside, forward moves") << 30 << 40 << 120 << 33;
+        QTest::newRow("at the limit, backward moves") << 40 << 40 << -120 << 37;
+        QTest::newRow("everything held") << 98 << 100 << 120 << 100;
+    }
+    void wheelStopsAtDownload()
+    {
+        QFETCH(int, value);
+        QFETCH(int, held);
+        QFETCH(int, angle);
+        QFETCH(int, expected);
+        WSlider slider(0, 100, value);
+        slider.resize(500, 12);
+        slider.SetDownloaded(held);
+        QSignalSpy changed(&slider, &QSlider::valueChanged);
+        const QPointF at(250, 6);
+        QWheelEvent wheel(at, slider.mapToGlobal(at.toPoint()), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&slider, &wheel);
+        QCOMPARE(slider.value(), expected);
+        for (const auto &args : changed)   // no seek beyond the limit on the way
+            QVERIFY(args.at(0).toInt() <= std::max(value, held));
     }
 
     void downloadedFraction()

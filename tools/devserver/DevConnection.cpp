@@ -179,6 +179,10 @@ void DevConnection::finishRequest()
     const DevResponse response = faulted && fault.status
         ? DevResponse::make(fault.status, {})
         : route();
+    if (faulted && fault.drop) {
+        close(true);
+        return;
+    }
     if (fault.delayMs > 0)
         QTimer::singleShot(fault.delayMs, this, [this, response] { reply(response); });
     else

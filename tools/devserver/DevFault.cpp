@@ -50,6 +50,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
             f.refuse = value.isEmpty() || value != QLatin1String("0");
         else if (key == QLatin1String("whole"))
             f.whole = value.isEmpty() || value != QLatin1String("0");
+        else if (key == QLatin1String("drop"))
+            f.drop = value.isEmpty() || value != QLatin1String("0");
         else if ((ok = toNumber(value, &n))) {
             if (key == QLatin1String("skip"))
                 f.skip = int(n);

@@ -21,7 +21,9 @@ struct DevFault
     qint64 cutAfter = -1;       // close the connection after this many body bytes; -1: never
     qint64 rate = 0;            // body bytes per second; 0: as fast as possible
     int delayMs = 0;            // wait before the reply starts
-    bool refuse = false;        // close the connection at once, without any reply
+    bool refuse = false;        // read the request, then close the connection without any reply
+    bool drop = false;          // read and handle the request (a report is kept), then close
+                                // the connection without any reply
     // Broken CDN replies (file bodies only):
     qint64 from = -1;           // body from this byte whatever was asked, as a 206 saying so; -1: as asked
     bool whole = false;         // the whole file from byte 0 as a plain 200, whatever was asked
@@ -31,7 +33,7 @@ struct DevFault
 
     // Parses "host=dl3.*;path=*.lumo;status=302;times=1" (';' or ',' between
     // fields; keys host, path, method, skip, times, status, cut, rate, delay,
-    // refuse, from, whole, extra, pad). Returns false and sets error for an
+    // refuse, drop, from, whole, extra, pad). Returns false and sets error for an
     // unknown key or a bad number.
     static bool parse(const QString &text, DevFault *fault, QString *error);
 

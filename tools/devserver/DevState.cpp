@@ -143,6 +143,12 @@ void DevState::setCourseData(const QString &cid, const QJsonArray &data, qint64 
     c.sync = sync;
 }
 
+void DevState::setCourseInfo(const QString &cid, const QJsonObject &info)
+{
+    QMutexLocker l(&lock);
+    courses[cid].info = info;
+}
+
 bool DevState::course(const QString &cid, Course *out) const
 {
     QMutexLocker l(&lock);

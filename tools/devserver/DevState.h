@@ -37,6 +37,9 @@ public:
     // Adds or replaces a package (its courses, user record and publisher).
     bool addPackage(const QJsonObject &package, QString *error);
     void setCourseData(const QString &cid, const QJsonArray &data, qint64 sync);
+    // Replaces the header a refresh sends, unchecked (a service that sends a
+    // broken header).
+    void setCourseInfo(const QString &cid, const QJsonObject &info);
     bool course(const QString &cid, Course *out) const;
     QJsonObject packageUser(const QString &lid) const;
     QJsonObject packageInfo(const QString &lid) const;

@@ -15,6 +15,10 @@
         <source>Course Overlay.</source>
         <translation>تعذّر استخدام إعدادات العلامة المائية للدورة، لذا لا يمكن فتحها.</translation>
     </message>
+    <message>
+        <source>Course Segment.</source>
+        <translation>عنوان تنزيل ملفات الدورة غير متوفر، لذا لا يمكن فتحها. يرجى المحاولة لاحقًا.</translation>
+    </message>
 </context>
 <context>
     <name>PackageImport</name>

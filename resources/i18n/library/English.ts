@@ -15,6 +15,10 @@
         <source>Course Overlay.</source>
         <translation>The course's watermark settings could not be used, so the course cannot be opened.</translation>
     </message>
+    <message>
+        <source>Course Segment.</source>
+        <translation>The course's download address is missing, so the course cannot be opened. Please try again later.</translation>
+    </message>
 </context>
 <context>
     <name>PackageImport</name>

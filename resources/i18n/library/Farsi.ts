@@ -15,6 +15,10 @@
         <source>Course Overlay.</source>
         <translation>تنظیمات واترمارک دوره قابل استفاده نبود، بنابراین دوره باز نمی‌شود.</translation>
     </message>
+    <message>
+        <source>Course Segment.</source>
+        <translation>نشانی دریافت فایل‌های دوره در دسترس نیست، بنابراین دوره باز نمی‌شود. لطفاً بعداً دوباره تلاش کنید.</translation>
+    </message>
 </context>
 <context>
     <name>PackageImport</name>

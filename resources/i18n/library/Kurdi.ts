@@ -15,6 +15,10 @@
         <source>Course Overlay.</source>
         <translation>ڕێکخستنەکانی نیشانەی ئاوی خولەکە بەکارنەهاتن، بۆیە خولەکە ناکرێتەوە.</translation>
     </message>
+    <message>
+        <source>Course Segment.</source>
+        <translation>ناونیشانی داگرتنی پەڕگەکانی خولەکە بەردەست نییە، بۆیە خولەکە ناکرێتەوە. تکایە دواتر هەوڵ بدەرەوە.</translation>
+    </message>
 </context>
 <context>
     <name>PackageImport</name>
