@@ -97,15 +97,15 @@ private slots:
         QVERIFY(desktop.value("MimeType").toString().contains("application/x-kestrova-package"));
         QCOMPARE(desktop.value("Icon").toString(), QString("org.kestrova.Kestrova"));
         const QString mime = readText(m_prefix.filePath("share/mime/packages/org.kestrova.Kestrova.xml"));
-        QVERIFY(mime.contains(R"(type="application/x-kestrova-package")"));
-        QVERIFY(mime.contains(R"(<glob pattern="*.kvpkg"/>)"));
+        QVERIFY(mime.contains("type=\"application/x-kestrova-package\""));
+        QVERIFY(mime.contains("<glob pattern=\"*.kvpkg\"/>"));
     }
 
     // The release in the AppStream data is the program's own version.
     void metainfoVersion()
     {
         const QString xml = readText(m_prefix.filePath("share/metainfo/org.kestrova.Kestrova.metainfo.xml"));
-        const auto m = QRegularExpression(R"re(<release version="([^"]+)")re").match(xml);
+        const auto m = QRegularExpression("<release version=\"([^\"]+)\"").match(xml);
         QVERIFY(m.hasMatch());
         QCOMPARE(m.captured(1), QString(KV_VERSION));
         QVERIFY(xml.contains("<launchable type=\"desktop-id\">org.kestrova.Kestrova.desktop</launchable>"));
