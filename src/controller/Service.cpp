@@ -357,17 +357,20 @@ void Service::fetchFor(quint64 opening, const QString &name, std::function<void(
     const QString path = "img/" + QString::fromLatin1(QUrl::toPercentEncoding(name));
     QNetworkReply *reply = m_network->get(QNetworkRequest(address(path)));
     ReplyCap::limit(reply, SafeImage::MAX_BYTES);   // a bigger picture would not be shown
+    const QString folder = m_folder.path();   // the course the picture belongs to
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, target] { saveImage(reply, target); });
+            [this, reply, folder, target] { saveImage(reply, folder, target); });
 }
 
-void Service::saveImage(QNetworkReply *reply, const QString &target)
+// A reply that comes after its course was left is still stored in that
+// course's own folder (checked again, as the folder may have changed since).
+void Service::saveImage(QNetworkReply *reply, const QString &folder, const QString &target)
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // Only a real image is stored: a redirect page would hide the image for good.
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
-        && SafePath::isInside(m_folder.path(), target)) {
+        && SafePath::isInside(folder, target)) {
         QSaveFile file(target);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(reply->readAll());

@@ -112,7 +112,7 @@ private:
     void storePackage(const QJsonObject &reply, Row &row);
     void showOpened(const Row &row);
     QString mediaPrefix(const QJsonObject &info) const;
-    void saveImage(QNetworkReply *reply, const QString &target);
+    void saveImage(QNetworkReply *reply, const QString &folder, const QString &target);
     void onVersion(QNetworkReply *reply);
     void touch(const QByteArray &lid, const QByteArray &cid);
     // True while the opening numbered opening is the current one and open.

@@ -17,7 +17,8 @@ constexpr qint64 kHighWater = 1024 * 1024;      // keep at most about this much 
 constexpr int kMaxHead = 64 * 1024;             // a request head larger than this is refused
 constexpr qint64 kMaxBody = 64 * 1024 * 1024;   // the service takes no body larger than this
 constexpr char kTlsHandshake = 0x16;            // first byte of a TLS ClientHello record
-constexpr char kFiller = ' ';                   // the bytes of an oversize body beyond the file (JSON stays valid)
+constexpr char kFiller = 'x';                   // the bytes of an oversize body beyond the file
+constexpr char kPad = ' ';                      // a padded reply's bytes (JSON stays valid)
 
 QByteArray reason(int status)
 {
@@ -286,7 +287,7 @@ void DevConnection::pump()
 QByteArray DevConnection::nextChunk(qint64 n)
 {
     if (written >= bodyEnd)
-        return QByteArray(int(n), kFiller);
+        return QByteArray(int(n), fault.pad > 0 ? kPad : kFiller);
     n = qMin(n, bodyEnd - written);   // the filler starts in the next chunk
     if (source.isOpen())
         return source.read(n);
