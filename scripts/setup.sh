@@ -14,7 +14,7 @@ PACKAGES=(
   libnss-myhostname openssl ca-certificates curl
   fontconfig fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted python3-fonttools
   qt5-image-formats-plugins
-  desktop-file-utils appstream xdg-utils shared-mime-info
+  desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info
 )
 
 SUDO=""
