@@ -2,8 +2,10 @@
 // a renderer of the new kind, and the engine's video graph is built again so
 // that the frames that follow are of the kind that renderer draws.
 
+#include "content/BButton.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
+#include "downloads/SDownloads.h"
 #include "controller/Win.h"
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -15,7 +17,9 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
+#include <QComboBox>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -178,6 +182,34 @@ private slots:
         QVERIFY(first.isNull());
         QVERIFY(main->Renderer()->Widget()->isVisible());
         CONFIG->vquality = 1;
+    }
+
+    // In the whole window: the stored night window reaches the download
+    // manager at start, and every change on the settings screen at once (the
+    // downloads screen's off notice and pause button follow it).
+    void windowHandsTheNightWindowOn()
+    {
+        const int storedFrom = CONFIG->dlfrom, storedTill = CONFIG->dltill;
+        CONFIG->dlfrom = 22;
+        CONFIG->dltill = 24;
+        {
+            Win win;
+            QVERIFY(QTest::qWaitForWindowExposed(&win));
+            SDownloads *downloads = win.sidePanel()->downloads;
+            SSettings *settings = win.sidePanel()->settings;
+            QVERIFY(!downloads->offNotice->isVisibleTo(downloads));
+            QVERIFY(downloads->pauseButton->isVisibleTo(downloads));
+            settings->from->setCurrentText("Off");
+            QVERIFY(downloads->offNotice->isVisibleTo(downloads));
+            QVERIFY(!downloads->pauseButton->isVisibleTo(downloads));
+            settings->from->setCurrentText("3");
+            QVERIFY(!downloads->offNotice->isVisibleTo(downloads));
+            QVERIFY(downloads->pauseButton->isVisibleTo(downloads));
+        }
+        CONFIG->setInt("dlfrom", storedFrom);
+        CONFIG->setInt("dltill", storedTill);
+        CONFIG->dlfrom = storedFrom;
+        CONFIG->dltill = storedTill;
     }
 };
 
