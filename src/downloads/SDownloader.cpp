@@ -48,7 +48,6 @@ void SDownloader::setUp()
 {
     manager = new QNetworkAccessManager();
     manager->setAutoDeleteReplies(true);
-    manager->setTransferTimeout(TRANSFER_TIMEOUT_MS);
     // Server numbers are followed by hand, with their own host rule.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -107,6 +106,7 @@ void SDownloader::request(int f, int server, int attempt)
     const QString address = urlTemplate.arg(attempt % 2 ? QStringLiteral("s") : QString()).arg(server)
         + QStringLiteral("?r=%1&f=%2&v=%3&bytes=%4").arg(attempt).arg(f).arg(VERSION).arg(position);
     QNetworkRequest req(QUrl(address, QUrl::TolerantMode));
+    req.setTransferTimeout(transferTimeoutMs);
     asked = position;
     QNetworkReply *r = manager->get(req);
     reply = r;

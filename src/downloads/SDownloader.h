@@ -50,6 +50,7 @@ public:
     std::atomic<bool> busy{false};      // an entry is in the worker's hands
     std::atomic<bool> running{false};   // the entry may go on
     std::atomic<int> retryPauseMs{RETRY_PAUSE_MS};   // tests shorten it
+    std::atomic<int> transferTimeoutMs{TRANSFER_TIMEOUT_MS};   // benchmarks shorten it
     std::atomic<bool> waiting{false};   // inside the retry wait (for tests and logs)
 
 public slots:

@@ -28,7 +28,9 @@ constexpr int MARGIN = 15;        // notices and list margins, spacing between r
 constexpr int HOLD_POLL_MS = 10;  // the hand-over wait looks at the worker this often
 constexpr int ID_BYTES = 12;      // raw length of package, course and item ids
 
-const char *const NOTICE_STYLE = "background: #402; border-top: 1px solid #102;";
+// The padding belongs in the style sheet: a style sheet with a border replaces
+// the label's own contents margins.
+const char *const NOTICE_STYLE = "background: #402; border-top: 1px solid #102; padding: %1px;";
 
 bool validSegment(const QString &segment)
 {
@@ -98,8 +100,7 @@ QLabel *SDownloads::notice(const QString &text)
     label->setTextFormat(Qt::RichText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
-    label->setStyleSheet(NOTICE_STYLE);
+    label->setStyleSheet(QString::fromLatin1(NOTICE_STYLE).arg(MARGIN));
     return label;
 }
 

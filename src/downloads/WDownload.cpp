@@ -49,6 +49,14 @@ void WDownload::makeSpinner()
         return;
     spinner = new WLoad(this, SPINNER_SIZE, SPINNER_PEN, 0, QColor("#FFF"));
     rowLayout->addWidget(spinner);
+    keepSpinnerPlace(true);
+}
+
+void WDownload::keepSpinnerPlace(bool keep)
+{
+    QSizePolicy policy = spinner->sizePolicy();
+    policy.setRetainSizeWhenHidden(keep);
+    spinner->setSizePolicy(policy);
 }
 
 void WDownload::showBusy()
@@ -56,6 +64,7 @@ void WDownload::showBusy()
     if (errorIcon)
         errorIcon->hide();
     makeSpinner();
+    keepSpinnerPlace(true);
     spinner->SetProgress(0);
 }
 
@@ -70,8 +79,12 @@ void WDownload::showError(int code, int argument)
         errorIcon = new QLabel(this);
         errorIcon->setPixmap(QIcon(":/img/error.svg").pixmap(ERROR_ICON, ERROR_ICON));
         errorIcon->setContentsMargins(0, 0, 0, 2);
+        errorIcon->setFixedWidth(spinner->width());   // the spinner's column
+        errorIcon->setAlignment(Qt::AlignCenter);
         rowLayout->addWidget(errorIcon);
     }
+    // The error icon takes the stopped spinner's place.
+    keepSpinnerPlace(false);
     errorIcon->show();
     if (code == SDownloader::NoSpace)
         errorIcon->setToolTip(tr("File Space."));
@@ -86,4 +99,6 @@ void WDownload::clearError()
     error = 0;
     if (errorIcon)
         errorIcon->hide();
+    if (spinner)
+        keepSpinnerPlace(true);
 }

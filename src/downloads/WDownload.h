@@ -44,4 +44,7 @@ public:
 
 private:
     void makeSpinner();
+    // A stopped spinner keeps its place, so that the percentages stay in one
+    // column, except where the error icon takes it.
+    void keepSpinnerPlace(bool keep);
 };

@@ -184,6 +184,38 @@ private slots:
         QCOMPARE(f.cdnRequests().size(), 2);
     }
 
+    // On screen: the notices keep their text off the panel's edges, and the
+    // percentages of a paused, a failed and a busy row stand in one column.
+    void noticesAndColumns()
+    {
+        SDownloads *s = f.screen.get();
+        s->resize(350, 560);
+        s->show();
+        QVERIFY(QTest::qWaitForWindowExposed(s));
+        for (QLabel *n : {s->emptyNotice, s->offNotice}) {
+            QVERIFY(n->isVisible());
+            const QRect text = n->contentsRect();
+            QVERIFY2(text.left() >= 15 && n->width() - 1 - text.right() >= 15,
+                     qPrintable(QString("text %1..%2 in %3").arg(text.left()).arg(text.right()).arg(n->width())));
+        }
+        QVERIFY(f.fault(TRICKLE));
+        QVERIFY(f.fault("host=dl*;path=*b2.lumo;status=404"));
+        QVERIFY(f.add(DownloadFixture::MID_B));
+        QVERIFY(f.add(DownloadFixture::MID_A));
+        QVERIFY(f.add(DownloadFixture::MID_A, 1));
+        f.open();
+        WDownload *b = s->entries().at(0), *a = s->entries().at(1), *low = s->entries().at(2);
+        QTRY_COMPARE_WITH_TIMEOUT(b->error, 404, DownloadFixture::WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(a->percentage->text() != "" && a->percentage->text() != "0%",
+                                 DownloadFixture::WAIT_MS);
+        QTRY_COMPARE(a->percentage->geometry().right(), b->percentage->geometry().right());
+        s->setPaused(true, QByteArray());
+        QTRY_VERIFY(f.idle());
+        QTRY_VERIFY(!a->spinner->isVisible());
+        QTRY_COMPARE(a->percentage->geometry().right(), b->percentage->geometry().right());
+        QVERIFY(low->percentage->text().isEmpty());   // waiting: nothing shown yet
+    }
+
     // Switching downloads off aborts the transfer; its entry is interrupted, not failed.
     void switchingOffInterrupts()
     {
