@@ -8,6 +8,7 @@
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -325,7 +326,11 @@ private slots:
         QVERIFY(widget->isEnabled());
         screen->scroll->ensureWidgetVisible(widget);   // as the user scrolls to it
         if (action == "click") {
-            QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2));
+            // The button's own click: a synthetic mouse click could miss its
+            // hit area while another test's window shares the display.
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            QVERIFY(button);
+            button->click();
         } else {
             auto *box = qobject_cast<QComboBox *>(widget);
             QVERIFY(box);
