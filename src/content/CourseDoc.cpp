@@ -76,6 +76,12 @@ qint64 CourseDoc::sizeAt(const QJsonArray &a, int i)
     return (std::trunc(d) == d && d >= 0 && d <= MAX_EXACT_SIZE) ? qint64(d) : 0;
 }
 
+bool CourseDoc::cdnSegment(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    return re.match(text).hasMatch();
+}
+
 QByteArray CourseDoc::id(const QString &hex)
 {
     QByteArray digits;

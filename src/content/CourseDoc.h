@@ -48,6 +48,8 @@ public:
 
     // The 12 bytes of a hexadecimal identifier; non-hex characters are skipped.
     static QByteArray id(const QString &hex);
+    // Whether text is a course's CDN path segment: 32 lowercase hex digits.
+    static bool cdnSegment(const QString &text);
     // 0 media, 1 text, 2 exam, -1 for "seg" and unknown types.
     static int kindOf(const QString &type);
     // Whether an entry takes part in the tree ("stat" non-zero; media need "cdn").

@@ -1,5 +1,6 @@
 #include "controller/Service.h"
 
+#include "content/CourseDoc.h"
 #include "shell/Database.h"
 #include "shell/Hosts.h"
 #include "shell/SafePath.h"
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -37,12 +37,6 @@ QJsonObject parseObject(const QByteArray &text)
 
 QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 QByteArray compact(const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
-
-bool validSegment(const QString &segment)
-{
-    static const QRegularExpression re("^[0-9a-f]{32}$");
-    return re.match(segment).hasMatch();
-}
 
 void processOnce() { QCoreApplication::processEvents(); }
 } // namespace
@@ -174,9 +168,9 @@ bool Service::storeRefresh(const QJsonObject &reply, Row &row)
     // A header without a usable CDN segment keeps the stored one; the rest is
     // still news. Without any segment nothing is stored, so that the next
     // opening asks for the whole course again.
-    if (!validSegment(info.value("cdn").toString())) {
+    if (!CourseDoc::cdnSegment(info.value("cdn").toString())) {
         const QJsonValue stored = row.info.value("cdn");
-        if (!validSegment(stored.toString()))
+        if (!CourseDoc::cdnSegment(stored.toString()))
             return false;
         info.insert("cdn", stored);
     }
@@ -220,7 +214,7 @@ void Service::showOpened(const Row &row)
 {
     m_user = row.user;
     m_folder = QDir(row.path);
-    if (!validSegment(row.info.value("cdn").toString())) {
+    if (!CourseDoc::cdnSegment(row.info.value("cdn").toString())) {
         finishOpening(CODE_NO_SEGMENT, 0, tr("Course Segment."));
         return;
     }

@@ -1,6 +1,7 @@
 #include "downloads/SDownloads.h"
 
 #include "content/BButton.h"
+#include "content/CourseDoc.h"
 #include "downloads/DownloadWindow.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
@@ -13,7 +14,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -32,11 +32,6 @@ constexpr int ID_BYTES = 12;      // raw length of package, course and item ids
 // the label's own contents margins.
 const char *const NOTICE_STYLE = "background: #402; border-top: 1px solid #102; padding: %1px;";
 
-bool validSegment(const QString &segment)
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
-    return re.match(segment).hasMatch();
-}
 } // namespace
 
 SDownloads::SDownloads(QWidget *parent, Clock clock) : WPane(parent), clock(std::move(clock))
@@ -290,7 +285,7 @@ void SDownloads::startNext()
             continue;
         QString segment;
         const QString folder = storageFolder(row->lid, row->cid, &segment);
-        if (folder.isEmpty() || !validSegment(segment)) {
+        if (folder.isEmpty() || !CourseDoc::cdnSegment(segment)) {
             // The course left the library (or names no usable folder or CDN
             // segment): nothing may be written for it.
             qCWarning(lcQueue) << "download entry without its course marked failed:" << row->id;

@@ -29,7 +29,7 @@ QString questionHex(int i)
     return QString("0000000000000000000000%1").arg(i, 2, 16, QChar('0'));
 }
 
-struct ExamSpec {
+struct ExamShape {
     int questions = 3;
     int mark = 50;
     int minutes = 0;
@@ -38,17 +38,17 @@ struct ExamSpec {
     bool passed = false;
 };
 
-QJsonObject examEntry(const ExamSpec &spec)
+QJsonObject examEntry(const ExamShape &shape)
 {
     QJsonArray items;
-    for (int i = 1; i <= spec.questions; ++i)
+    for (int i = 1; i <= shape.questions; ++i)
         items.append(QJsonObject{{"_id", questionHex(i)},
                                  {"desc", QString("Question %1").arg(i)},
                                  {"opts", QJsonArray{"right", "wrong a", "wrong b", "wrong c"}}});
     return QJsonObject{{"type", "exm"}, {"stat", 1}, {"_id", EXAM_HEX}, {"name", "Entry check"},
                        {"items", items},
-                       {"exam", QJsonObject{{"mark", spec.mark}, {"time", spec.minutes}, {"wait", spec.wait},
-                                            {"preq", 1}, {"online", spec.online ? 1 : 0}}}};
+                       {"exam", QJsonObject{{"mark", shape.mark}, {"time", shape.minutes}, {"wait", shape.wait},
+                                            {"preq", 1}, {"online", shape.online ? 1 : 0}}}};
 }
 
 qint64 storedTime()
@@ -69,9 +69,9 @@ class TestExam : public QObject
     qint64 clock = T0;
     int requests = 0;
 
-    WExam *makeExam(const ExamSpec &spec)
+    WExam *makeExam(const ExamShape &shape)
     {
-        row.reset(new WExam(examEntry(spec), 1, nullptr, nullptr, nullptr, spec.passed, nullptr));
+        row.reset(new WExam(examEntry(shape), 1, nullptr, nullptr, nullptr, shape.passed, nullptr));
         return row.get();
     }
 
@@ -144,11 +144,11 @@ private slots:
         QFETCH(bool, passed);
         QFETCH(QString, result);
         QFETCH(QString, report);
-        ExamSpec spec;
-        spec.questions = questions;
-        spec.mark = mark;
-        spec.online = true;   // an online exam reports either way
-        WExam *exam = makeExam(spec);
+        ExamShape shape;
+        shape.questions = questions;
+        shape.mark = mark;
+        shape.online = true;   // an online exam reports either way
+        WExam *exam = makeExam(shape);
         QSignalSpy finished(panel.get(), &MExam::Finished);
         panel->Show(exam);
         emit panel->StartButton()->Clicked();
@@ -229,9 +229,9 @@ private slots:
     // it ends with "Start Exam" after the tick that showed 1.
     void retakeWait()
     {
-        ExamSpec spec;
-        spec.wait = 30;
-        WExam *exam = makeExam(spec);
+        ExamShape shape;
+        shape.wait = 30;
+        WExam *exam = makeExam(shape);
         QSignalSpy finished(panel.get(), &MExam::Finished);
         panel->Show(exam);
         panel->show();
@@ -246,7 +246,7 @@ private slots:
 
         // Ten minutes later, after another exam was shown, the wait goes on.
         clock = T0 + 600;
-        ExamSpec other;
+        ExamShape other;
         std::unique_ptr<WExam> second(new WExam(examEntry(other), 2, nullptr, nullptr, nullptr, false, nullptr));
         second->id = QByteArray::fromHex("0f0f0f0f0f0f0f0f0f0f0f0f");
         panel->Show(second.get());
@@ -289,11 +289,11 @@ private slots:
         QFETCH(bool, passedBefore);
         QFETCH(bool, reports);
         QFETCH(bool, waits);
-        ExamSpec spec;
-        spec.wait = 30;
-        spec.online = online;
-        spec.passed = passedBefore;
-        WExam *exam = makeExam(spec);
+        ExamShape shape;
+        shape.wait = 30;
+        shape.online = online;
+        shape.passed = passedBefore;
+        WExam *exam = makeExam(shape);
         QSignalSpy finished(panel.get(), &MExam::Finished);
         panel->Show(exam);
         panel->show();
@@ -312,10 +312,10 @@ private slots:
     // an untimed one has no countdown.
     void countdown()
     {
-        ExamSpec spec;
-        spec.minutes = 1;
-        spec.mark = 100;
-        WExam *exam = makeExam(spec);
+        ExamShape shape;
+        shape.minutes = 1;
+        shape.mark = 100;
+        WExam *exam = makeExam(shape);
         panel->Show(exam);
         panel->show();
         emit panel->StartButton()->Clicked();
@@ -339,7 +339,7 @@ private slots:
         panel->resize(700, 500);
         QCOMPARE(panel->Timer()->pos(), QPoint(18, 500 - 48));
 
-        ExamSpec untimed;
+        ExamShape untimed;
         untimed.online = false;
         std::unique_ptr<WExam> other(new WExam(examEntry(untimed), 2, nullptr, nullptr, nullptr, false, nullptr));
         other->id = QByteArray::fromHex("0f0f0f0f0f0f0f0f0f0f0f0f");
@@ -353,7 +353,7 @@ private slots:
     // Showing the same exam again only clears the choices.
     void reopeningClearsChoices()
     {
-        WExam *exam = makeExam(ExamSpec());
+        WExam *exam = makeExam(ExamShape());
         panel->Show(exam);
         emit panel->StartButton()->Clicked();
         WQuestion *first = panel->Questions()[0];
