@@ -4,17 +4,10 @@
 #include "shell/SafeName.h"
 #include "shell/SafePath.h"
 
-#include <QFileInfo>
-
+// The file checks (regular, not a link, size) are SafeImage's, when it reads.
 QString LessonImage::file(const QDir &folder, const QString &name)
 {
-    if (!SafeName::plainName(name))
-        return QString();
-    const QString path = SafePath::resolve(folder.absolutePath(), name);
-    const QFileInfo info(path);
-    if (path.isEmpty() || info.isSymLink() || !info.isFile() || info.size() > SafeImage::MAX_BYTES)
-        return QString();
-    return info.absoluteFilePath();
+    return SafeName::plainName(name) ? SafePath::resolve(folder.absolutePath(), name) : QString();
 }
 
 QImage LessonImage::read(const QString &path)

@@ -13,8 +13,8 @@ class LessonImage
 {
 public:
     // The file of that plain name in folder, or empty when the name is not
-    // plain or the file is missing, reached through a link, not a regular
-    // file or too large.
+    // plain or the path would go through a link; read() refuses what is not
+    // a regular file within the caps.
     static QString file(const QDir &folder, const QString &name);
     // The decoded picture; null when unreadable or beyond the caps.
     static QImage read(const QString &path);
