@@ -1,19 +1,18 @@
 #include "controller/ReplyCap.h"
 
-#include <QLoggingCategory>
+#include "shell/Logging.h"
+
 #include <QNetworkReply>
 #include <QVariant>
 
 namespace {
-Q_LOGGING_CATEGORY(lcNet, "kv.network")
-
 constexpr const char *OVER_CAP = "kvOverCap";   // property set on a reply aborted here
 
 void check(QNetworkReply *reply, qint64 maxBytes, qint64 bytes)
 {
     if (bytes <= maxBytes || reply->property(OVER_CAP).toBool())
         return;
-    qCWarning(lcNet) << "reply over its cap of" << maxBytes << "bytes:" << bytes << reply->url().path();
+    qCWarning(lcNetwork) << "reply over its cap of" << maxBytes << "bytes:" << bytes << reply->url().path();
     reply->setProperty(OVER_CAP, true);
     reply->abort();
 }

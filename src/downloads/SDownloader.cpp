@@ -1,6 +1,6 @@
 #include "downloads/SDownloader.h"
 
-#include <QLoggingCategory>
+#include "shell/Logging.h"
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
@@ -9,7 +9,6 @@
 #include <QUrl>
 
 namespace {
-Q_LOGGING_CATEGORY(lcDownloads, "kestrova.downloads", QtWarningMsg)
 
 // The first byte position of a "Content-Range: bytes a-b/n" header, -1 when absent or unreadable.
 qint64 rangeStart(const QNetworkReply *r)

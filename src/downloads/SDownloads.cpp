@@ -13,14 +13,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLoggingCategory>
+#include "shell/Logging.h"
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
-Q_LOGGING_CATEGORY(lcQueue, "kestrova.downloads", QtWarningMsg)
 
 constexpr int HEAD_ICON = 18;     // head buttons: icon size
 constexpr int HEAD_BUTTON = 30;   // head buttons: width and height
@@ -103,7 +102,7 @@ void SDownloads::loadEntries()
 {
     QSqlQuery q;
     if (!q.exec("SELECT id, lid, cid, mid, low, size, name FROM downloads ORDER BY id")) {
-        qCWarning(lcQueue) << "download list not read:" << q.lastError().text();
+        qCWarning(lcDownloads) << "download list not read:" << q.lastError().text();
         return;
     }
     while (q.next()) {
@@ -111,7 +110,7 @@ void SDownloads::loadEntries()
                          mid = q.value(3).toByteArray();
         // Stored ids name files and addresses: only well-formed ones are listed.
         if (lid.size() != ID_BYTES || cid.size() != ID_BYTES || mid.size() != ID_BYTES) {
-            qCWarning(lcQueue) << "download entry with malformed ids skipped:" << q.value(0).toInt();
+            qCWarning(lcDownloads) << "download entry with malformed ids skipped:" << q.value(0).toInt();
             continue;
         }
         addRow(q.value(0).toInt(), lid, cid, mid, q.value(4).toInt() ? 1 : 0, q.value(5).toLongLong(),
@@ -150,7 +149,7 @@ bool SDownloads::addEntry(const QByteArray &lid, const QByteArray &cid, const QB
     q.addBindValue(size);
     q.addBindValue(name);
     if (!q.exec()) {
-        qCInfo(lcQueue) << "download entry not added:" << q.lastError().text();
+        qCInfo(lcDownloads) << "download entry not added:" << q.lastError().text();
         return false;
     }
     addRow(q.lastInsertId().toInt(), lid, cid, mid, low ? 1 : 0, size, name);
@@ -167,7 +166,7 @@ void SDownloads::removeEntry(WDownload *entry)
     q.prepare("DELETE FROM downloads WHERE id=?");
     q.addBindValue(entry->id);
     if (!q.exec())
-        qCInfo(lcQueue) << "download entry not deleted:" << q.lastError().text();
+        qCInfo(lcDownloads) << "download entry not deleted:" << q.lastError().text();
     queue.removeOne(entry);
     list->removeWidget(entry);
     entry->hide();
@@ -288,7 +287,7 @@ void SDownloads::startNext()
         if (folder.isEmpty() || !CourseDoc::cdnSegment(segment)) {
             // The course left the library (or names no usable folder or CDN
             // segment): nothing may be written for it.
-            qCWarning(lcQueue) << "download entry without its course marked failed:" << row->id;
+            qCWarning(lcDownloads) << "download entry without its course marked failed:" << row->id;
             row->showError(SDownloader::OpenFailed, QFileDevice::OpenError);
             resetButton->show();
             continue;
@@ -297,7 +296,7 @@ void SDownloads::startNext()
         // download out of the course folder.
         const QString path = SafePath::resolve(folder, fileName(row->mid, row->low));
         if (path.isEmpty()) {
-            qCWarning(lcQueue) << "download target is not inside its course folder:" << row->id;
+            qCWarning(lcDownloads) << "download target is not inside its course folder:" << row->id;
             row->showError(SDownloader::OpenFailed, QFileDevice::OpenError);
             resetButton->show();
             continue;

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QLoggingCategory>
+#include "shell/Logging.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -13,7 +13,6 @@
 #endif
 
 namespace {
-Q_LOGGING_CATEGORY(lcImage, "kv.image")
 
 bool acceptedFormat(const QByteArray &format)
 {
