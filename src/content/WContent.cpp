@@ -4,7 +4,7 @@
 #include "content/Links.h"
 #include "content/SCourse.h"
 #include "content/WSegment.h"
-#include "controller/Win.h"
+#include "shell/Icons.h"
 #include "shell/RichText.h"
 #include "shell/SafeName.h"
 #include "shell/Theme.h"
@@ -69,7 +69,7 @@ void WContent::buildLine()
         row->addWidget(time);
     }
     auto *icon = new QLabel(line);
-    icon->setPixmap(Win::icon(type));
+    icon->setPixmap(Icons::icon(type));
     row->addWidget(icon);
     layout()->addWidget(line);
 }

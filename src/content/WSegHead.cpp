@@ -1,7 +1,7 @@
 #include "content/WSegHead.h"
 
 #include "content/WSegment.h"
-#include "controller/Win.h"
+#include "shell/Icons.h"
 #include "shell/SafeName.h"
 #include "shell/Theme.h"
 
@@ -27,7 +27,7 @@ WSegHead::WSegHead(const QString &name, WSegment *segment) : QWidget(segment), s
     row->addStretch();
 
     arrow = new QLabel(this);
-    arrow->setPixmap(Win::icon("uw"));
+    arrow->setPixmap(Icons::icon("uw"));
     arrowOpacity = new QGraphicsOpacityEffect(arrow);
     arrowOpacity->setOpacity(1);
     arrow->setGraphicsEffect(arrowOpacity);

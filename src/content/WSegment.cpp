@@ -5,7 +5,7 @@
 #include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegHead.h"
-#include "controller/Win.h"
+#include "shell/Icons.h"
 #include "shell/RichText.h"
 #include "shell/Theme.h"
 
@@ -67,7 +67,7 @@ void WSegment::setExpanded(bool on)
     }
     expanded = on;
     container->setVisible(on);
-    head->arrow->setPixmap(Win::icon(on ? "dw" : "uw"));
+    head->arrow->setPixmap(Icons::icon(on ? "dw" : "uw"));
 }
 
 void WSegment::holdSelection(bool on)

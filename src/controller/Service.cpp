@@ -41,8 +41,9 @@ QByteArray compact(const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDo
 void processOnce() { QCoreApplication::processEvents(); }
 } // namespace
 
-Service::Service(QNetworkAccessManager *network, QObject *parent)
-    : QObject(parent), m_network(network)
+Service::Service(QNetworkAccessManager *network, const Course &course, QObject *parent)
+    : QObject(parent), m_network(network), m_open(course.open), m_lid(course.lid), m_cid(course.cid),
+      m_folder(course.folder), m_name(course.name), m_user(course.user)
 {
 }
 

@@ -52,13 +52,25 @@ public:
         std::function<void()> showLibrary;
     };
 
+    // The opened course's state. Its owner (the main window) keeps the values;
+    // the client reads and writes them through these references, so there is
+    // one copy. Valid for the client's whole life.
+    struct Course {
+        bool &open;   // a course is open or being opened
+        QByteArray &lid;
+        QByteArray &cid;
+        QDir &folder;   // the course's storage folder
+        QString &name;   // the course's "name"
+        QJsonObject &user;   // the package's user record (passed exams are appended)
+    };
+
     static constexpr const char *BRAND_ID = "4e1b7a90c3d52f86b0e9a7c1";
     static constexpr int BUILD = 32;   // the last part of the version 5.3.2.32
 
     // Kinds of the binary request bodies.
     enum Kind : quint8 { Refresh = 11, ExamRequest = 50 };
 
-    Service(QNetworkAccessManager *network, QObject *parent = nullptr);
+    Service(QNetworkAccessManager *network, const Course &course, QObject *parent = nullptr);
     void setHooks(const Hooks &hooks) { m_hooks = hooks; }
 
     // APP_URL: https://<service host>/?p=1&v=32&u=<BRAND_ID>. Any thread.
@@ -86,15 +98,11 @@ public:
     void prefetchImages(const QJsonArray &array);
     void sendExamRequest(const QByteArray &payload, std::function<void(int error, int wait)> done);
 
-    // State of the opened course (valid while isOpen()).
+    // State of the opened course (valid while isOpen()), kept by the owner.
     bool isOpen() const { return m_open; }
     QByteArray lid() const { return m_lid; }
     QByteArray cid() const { return m_cid; }
     QDir folder() const { return m_folder; }
-    QString courseName() const { return m_name; }
-    QJsonObject user() const { return m_user; }
-    // The opened package's user record changes (passed exams are appended).
-    void setUser(const QJsonObject &user) { m_user = user; }
 
 private:
     struct Row {   // the stored course and package values read at opening
@@ -122,12 +130,14 @@ private:
 
     QNetworkAccessManager *m_network;
     Hooks m_hooks;
-    bool m_open = false;
     quint64 m_opening = 0;   // counts openings and closings: replies of an older one are stale
-    QByteArray m_lid, m_cid;
-    QDir m_folder;
-    QString m_name;
-    QJsonObject m_user;
+    // the opened course's state, kept by the owner (Course)
+    bool &m_open;
+    QByteArray &m_lid;
+    QByteArray &m_cid;
+    QDir &m_folder;
+    QString &m_name;
+    QJsonObject &m_user;
     // image files being fetched (absolute target path) and who waits for them,
     // with the opening each waiter belongs to
     QHash<QString, QList<QPair<quint64, std::function<void()>>>> m_images;

@@ -231,7 +231,6 @@ void Session::examFinished(WExam *exam, const QByteArray &report)
     QJsonArray exams = win->packageUser.value("exams").toArray();
     exams.append(QString::fromLatin1(exam->id.toHex()));
     win->packageUser.insert("exams", exams);
-    win->courseService->setUser(win->packageUser);
     QSqlQuery q;
     q.prepare("UPDATE packages SET user = ? WHERE lid = ?");
     q.addBindValue(QJsonDocument(win->packageUser).toJson(QJsonDocument::Compact));

@@ -24,6 +24,7 @@
 #include "player/WRate.h"
 #include "player/WSlider.h"
 #include "shell/Config.h"
+#include "shell/Icons.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
 
@@ -60,8 +61,6 @@ constexpr int SEEK_SLIDER = 0;
 // The toolkit's largest widget size: the side panel takes its whole row.
 constexpr int UNBOUNDED = 16777215;
 
-QHash<QString, QPixmap> ICON_MAP;
-
 QSize devicePixels(const QSize &size)
 {
     return size * QGuiApplication::primaryScreen()->devicePixelRatio();
@@ -93,7 +92,7 @@ Win::Win(const QString &packageFile)
     show();
     setCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    buildIcons();
+    Icons::build();
     side->connectScreens();
 
     session = new Session(this);
@@ -130,24 +129,6 @@ Win::~Win()
     delete engine;
     if (WIN == this)
         WIN = nullptr;
-}
-
-QPixmap Win::icon(const QString &key)
-{
-    return ICON_MAP.value(key);
-}
-
-void Win::buildIcons()
-{
-    for (const char *name : {"vid", "aud", "exm", "txt", "dls"})
-        ICON_MAP.insert(name, QIcon(QString(":/img/%1.svg").arg(name)).pixmap(13, 13));
-    const QTransform turn = QTransform().rotate(180);
-    const QPixmap white = QIcon(":/img/arrow.svg").pixmap(15, 15);
-    const QPixmap black = QIcon(":/img/arrow_b.svg").pixmap(15, 15);
-    ICON_MAP.insert("uw", white);
-    ICON_MAP.insert("dw", white.transformed(turn));
-    ICON_MAP.insert("ub", black);
-    ICON_MAP.insert("db", black.transformed(turn));
 }
 
 // ---------------------------------------------------------------- wiring
@@ -243,7 +224,7 @@ void Win::setupNetwork()
     network.setAutoDeleteReplies(true);
     // TLS errors are never ignored: no reply is told to ignore them, so a failed
     // handshake ends the request with a network error that its sender handles.
-    courseService = new Service(&network, this);
+    courseService = new Service(&network, {courseOpen, lid, cid, courseFolder, courseName, packageUser}, this);
     courseService->setHooks(serviceHooks());
     uploadQueue = new Uploads(courseService, this);
 }
@@ -252,7 +233,6 @@ Service::Hooks Win::serviceHooks()
 {
     Service::Hooks h;
     h.busy = [this](bool busy) {
-        courseOpen = courseService->isOpen();
         setCursor(busy ? Qt::WaitCursor : Qt::ArrowCursor);
         side->setEnabled(!busy);
         if (busy)
@@ -264,22 +244,14 @@ Service::Hooks Win::serviceHooks()
     };
     h.showCourse = [this](const QString &folder, const QJsonObject &info, const QJsonArray &document,
                           const QJsonObject &user) {
-        lid = courseService->lid();
-        cid = courseService->cid();
-        courseFolder = QDir(folder);
-        courseName = info.value("name").toString();
-        packageUser = user;
-        side->showCourse(courseFolder, info, document, user);
+        side->showCourse(QDir(folder), info, document, user);
     };
     h.coursePicture = [this](const QByteArray &, const QString &name, const QDir &dataDir) {
         main->OpenCourse(name, dataDir);
     };
     h.hideSide = [this] { setSidePanelVisible(false); };
     h.closeGuard = [this] { return confirmCloseDuringExam(); };
-    h.stopSession = [this] {
-        stopSession(true, false);
-        courseOpen = false;
-    };
+    h.stopSession = [this] { stopSession(true, false); };
     h.idleView = [this] { main->ShowLogo(); };
     h.showLibrary = [this] {
         setSidePanelVisible(true);
@@ -636,19 +608,16 @@ void Win::examFinished(WExam *exam, const QByteArray &report)
 void Win::openCourse(const QByteArray &lid, const QByteArray &cid)
 {
     courseService->openCourse(lid, cid);
-    courseOpen = courseService->isOpen();
 }
 
 void Win::closeCourse(int code, int number, const QString &text)
 {
     courseService->closeCourse(code, number, text);
-    courseOpen = courseService->isOpen();
 }
 
 void Win::finishOpening(int code, int number, const QString &text)
 {
     courseService->finishOpening(code, number, text);
-    courseOpen = courseService->isOpen();
 }
 
 void Win::queueReport(int kind, const QByteArray &payload, bool storeOnly)

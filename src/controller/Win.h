@@ -87,10 +87,6 @@ public:
     // as one that can compose OpenGL, keeping its place, size and state.
     void allowOpenGL();
 
-    // The shared item-type icon map of the content rows ("vid", "aud", "exm",
-    // "txt", "dls", "uw", "dw", "ub", "db"); an unknown key gives a null pixmap.
-    static QPixmap icon(const QString &key);
-
     QNetworkAccessManager *net() { return &network; }
     Decoder *decoder() const { return engine; }
     WMain *playerArea() const { return main; }
@@ -98,7 +94,9 @@ public:
     Service *service() const { return courseService; }
     Uploads *uploads() const { return uploadQueue; }
 
-    // The course state (Parts of the course service and the session read it).
+    // The window's, the opened course's and the playback session's state. The
+    // window is its one owner: Service reads and writes the course's fields
+    // through Service::Course, Session works on these members directly.
     bool alwaysOnTop = false;
     bool dragging = false;
     bool courseOpen = false;
@@ -130,7 +128,6 @@ protected:
 private:
     friend class Session;   // keeps its state in the members above
 
-    void buildIcons();
     void connectEngine();
     void connectControls();
     void connectExam();

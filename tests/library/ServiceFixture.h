@@ -42,6 +42,14 @@ public:
     std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<Service> service;
     ServiceEvents events;
+    // The opened course's state, kept here as the main window keeps it.
+    struct {
+        bool open = false;
+        QByteArray lid, cid;
+        QDir folder;
+        QString name;
+        QJsonObject user;
+    } course;
 
     static QByteArray raw(const char *hex) { return QByteArray::fromHex(hex); }
 
@@ -108,7 +116,9 @@ public:
         network->setTransferTimeout(60000);
         network->setAutoDeleteReplies(true);
         events = ServiceEvents();
-        service.reset(new Service(network.get()));
+        course = {};
+        service.reset(new Service(network.get(), {course.open, course.lid, course.cid, course.folder, course.name,
+                                                  course.user}));
         Service::Hooks h;
         h.busy = [this](bool on) {
             events.busy = on;
