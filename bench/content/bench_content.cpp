@@ -5,7 +5,7 @@
 //   bench_content [runs]     (default 7; needs a display or QT_QPA_PLATFORM)
 //   bench_content show [rtl] (the side panel with the generated course open,
 //                             a segment unfolded and a row selected, for a look)
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegment.h"

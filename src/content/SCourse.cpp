@@ -1,10 +1,10 @@
 #include "content/SCourse.h"
 
-#include "content/CourseDoc.h"
 #include "content/WExam.h"
 #include "content/WMedia.h"
 #include "content/WSegment.h"
 #include "content/WText.h"
+#include "shell/CourseDoc.h"
 #include "shell/SafeName.h"
 #include "shell/Theme.h"
 

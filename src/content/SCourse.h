@@ -3,7 +3,7 @@
 // column of segments and item rows built from the course document. One
 // instance for the run, refilled for every opened course. GUI thread only.
 
-#include "content/WSPane.h"
+#include "shell/WSPane.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QVector>
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 
 class QVBoxLayout;
 class WContent;

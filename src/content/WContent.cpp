@@ -1,9 +1,9 @@
 #include "content/WContent.h"
 
-#include "content/CourseDoc.h"
 #include "content/Links.h"
 #include "content/SCourse.h"
 #include "content/WSegment.h"
+#include "shell/CourseDoc.h"
 #include "shell/Icons.h"
 #include "shell/RichText.h"
 #include "shell/SafeName.h"

@@ -1,6 +1,6 @@
 #include "content/WExam.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "shell/SafeName.h"
 
 WExam::WExam(const QJsonObject &entry, uint number, WExam *gate, WSegment *segment, SCourse *course,

@@ -1,10 +1,10 @@
 #include "content/WMedia.h"
 
-#include "content/CourseDoc.h"
 #include "content/SCourse.h"
-#include "content/WAction.h"
 #include "shell/Config.h"
+#include "shell/CourseDoc.h"
 #include "shell/SafeName.h"
+#include "shell/WAction.h"
 #include "shell/WDialog.h"
 
 #include <QFileInfo>

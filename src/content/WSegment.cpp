@@ -1,10 +1,10 @@
 #include "content/WSegment.h"
 
-#include "content/CourseDoc.h"
 #include "content/Links.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegHead.h"
+#include "shell/CourseDoc.h"
 #include "shell/Icons.h"
 #include "shell/RichText.h"
 #include "shell/Theme.h"

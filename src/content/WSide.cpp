@@ -1,15 +1,11 @@
 #include "content/WSide.h"
 
-#include "content/BButton.h"
 #include "content/SCourse.h"
-#include "content/WMedia.h"
-#include "controller/Win.h"
 #include "downloads/SDownloads.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
-#include "media/Decoder.h"
-#include "player/WMain.h"
 #include "settings/SSettings.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 
 #include <QCoreApplication>
@@ -55,42 +51,18 @@ void WSide::connectLibrary()
 {
     connect(library->downloadsButton, &QPushButton::clicked, this, &WSide::showDownloads);
     connect(library->settingsButton, &QPushButton::clicked, this, &WSide::showSettings);
-    connect(library, &SCourses::OpenCourse, this, [](const QByteArray &lid, const QByteArray &cid) {
-        if (WIN)
-            WIN->openCourse(lid, cid);
-    });
+    connect(library, &SCourses::OpenCourse, this, &WSide::OpenCourse);
     connect(library, &SCourses::Changed, this, &WSide::showLibrary);
     connect(welcome, &WWelcome::Added, this, &WSide::showLibrary);
 }
 
 void WSide::connectCourse()
 {
-    connect(course->back, &QPushButton::clicked, this, [] {
-        if (WIN)
-            WIN->closeCourse(0, 0, QString());
-    });
-    connect(course, &SCourse::Open, this, [](WContent *row) {
-        if (WIN)
-            WIN->openItem(row);
-    });
-    connect(course, &SCourse::Download, this, [](WMedia *row) {
-        if (WIN)
-            WIN->addToDownloadList(row);
-    });
-    connect(course, &SCourse::Delete, this, [](WMedia *row) {
-        if (WIN)
-            WIN->deleteMediaFiles(row);
-    });
-    // SCourse::Download ("Add to Download List") is left for the main window to
-    // hand to the download manager; the window does not forward it yet.
-    connect(course, &SCourse::Cleared, this, [] {
-        // The rows go away with the old content: the session forgets them.
-        if (WIN) {
-            WIN->currentItem = nullptr;
-            WIN->currentMedia = nullptr;
-            WIN->currentExam = nullptr;
-        }
-    });
+    connect(course->back, &QPushButton::clicked, this, &WSide::CloseCourse);
+    connect(course, &SCourse::Open, this, &WSide::OpenItem);
+    connect(course, &SCourse::Download, this, &WSide::Download);
+    connect(course, &SCourse::Delete, this, &WSide::Delete);
+    connect(course, &SCourse::Cleared, this, &WSide::Cleared);
 }
 
 void WSide::connectSettings()
@@ -104,14 +76,7 @@ void WSide::connectSettings()
 
     // A new renderer choice or quality reaches a playing video at once; audio
     // choices, the buffer and the file variant are read when the next item opens.
-    connect(settings, &SSettings::videoChanged, this, [] {
-        if (!WIN)
-            return;
-        if (WIN->playerArea())
-            WIN->playerArea()->ApplyVideoSettings();
-        if (WIN->decoder())
-            WIN->decoder()->ApplyVideoSettings();
-    });
+    connect(settings, &SSettings::videoChanged, this, &WSide::VideoChanged);
 }
 
 void WSide::addScreen(QWidget *screen)
@@ -128,12 +93,6 @@ void WSide::hideScreens()
         if (screen)
             screen->hide();
     }
-}
-
-void WSide::resetPlayer()
-{
-    if (WIN && WIN->playerArea())
-        WIN->playerArea()->ShowLogo();
 }
 
 void WSide::showLibrary()
@@ -157,7 +116,7 @@ void WSide::showCourse(const QDir &folder, const QJsonObject &info, const QJsonA
 
 void WSide::showDownloads()
 {
-    resetPlayer();
+    emit ResetPlayer();
     library->hide();
     welcome->hide();
     if (downloads)
@@ -166,7 +125,7 @@ void WSide::showDownloads()
 
 void WSide::showSettings()
 {
-    resetPlayer();
+    emit ResetPlayer();
     library->hide();
     welcome->hide();
     if (downloads)

@@ -1,6 +1,8 @@
 #pragma once
 // The side panel: stacks the screens (library, course, downloads, settings),
-// shows one at a time and connects their head buttons. GUI thread only.
+// shows one at a time and connects their head buttons. What the screens ask
+// of the main window leaves as the panel's signals, which the window connects.
+// GUI thread only.
 
 #include "downloads/SDownloads.h"
 
@@ -11,6 +13,8 @@
 
 class QVBoxLayout;
 class SCourse;
+class WContent;
+class WMedia;
 class SCourses;
 class SSettings;
 class WPane;
@@ -42,10 +46,25 @@ public:
     void showDownloads();
     void showSettings();
 
+signals:
+    // the library's course was chosen
+    void OpenCourse(const QByteArray &lid, const QByteArray &cid);
+    // the course screen's back button
+    void CloseCourse();
+    // the content view's requests on its rows
+    void OpenItem(WContent *row);
+    void Download(WMedia *row);
+    void Delete(WMedia *row);
+    // the course screen's rows went away: nothing may point at them any more
+    void Cleared();
+    // a new renderer choice or quality, for a playing video at once
+    void VideoChanged();
+    // a screen other than the course took the panel: the player area shows its idle view
+    void ResetPlayer();
+
 private:
     void addScreen(QWidget *screen);
     void hideScreens();
-    void resetPlayer();
     void connectLibrary();
     void connectCourse();
     void connectSettings();

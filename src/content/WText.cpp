@@ -1,6 +1,6 @@
 #include "content/WText.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 
 WText::WText(const QJsonObject &entry, uint number, WExam *gate, WSegment *segment, SCourse *course,
              const QDir &folder, QWidget *parent)

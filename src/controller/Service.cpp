@@ -1,11 +1,11 @@
 #include "controller/Service.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "shell/Database.h"
 #include "shell/Hosts.h"
-#include "shell/SafePath.h"
 #include "shell/SafeImage.h"
 #include "shell/SafeName.h"
+#include "shell/SafePath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

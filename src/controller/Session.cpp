@@ -13,10 +13,10 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/SafePath.h"
 #include "shell/WDialog.h"
+#include "shell/WSlider.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "controller/Win.h"
 
-#include "content/BButton.h"
 #include "content/WExam.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
@@ -22,11 +21,13 @@
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
+#include "settings/SSettings.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 #include "shell/Icons.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
+#include "shell/WSlider.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -84,6 +85,7 @@ Win::Win(const QString &packageFile)
     connect(main, &WMain::NeedOpenGL, this, &Win::allowOpenGL);
     grid->addWidget(main, 0, 0);
     side = new WSide(this);
+    connectSide();
 
     updateLayoutMode();
     grip = new QSizeGrip(this);
@@ -94,6 +96,7 @@ Win::Win(const QString &packageFile)
     QApplication::processEvents();
     Icons::build();
     side->connectScreens();
+    side->settings->examGuard = [this] { return confirmCloseDuringExam(); };
 
     session = new Session(this);
     // The download manager pauses while a media item plays and takes "Add to Download List".
@@ -258,6 +261,28 @@ Service::Hooks Win::serviceHooks()
         side->showLibrary();
     };
     return h;
+}
+
+// The side panel's screens ask the window through the panel's signals.
+void Win::connectSide()
+{
+    connect(side, &WSide::OpenCourse, this, &Win::openCourse);
+    connect(side, &WSide::CloseCourse, this, [this] { closeCourse(0, 0, QString()); });
+    connect(side, &WSide::OpenItem, this, &Win::openItem);
+    connect(side, &WSide::Download, this, &Win::addToDownloadList);
+    connect(side, &WSide::Delete, this, &Win::deleteMediaFiles);
+    // The rows go away with the old content: the session forgets them.
+    connect(side, &WSide::Cleared, this, [this] {
+        currentItem = nullptr;
+        currentMedia = nullptr;
+        currentExam = nullptr;
+    });
+    connect(side, &WSide::VideoChanged, this, [this] {
+        main->ApplyVideoSettings();
+        if (engine)
+            engine->ApplyVideoSettings();
+    });
+    connect(side, &WSide::ResetPlayer, this, [this] { main->ShowLogo(); });
 }
 
 void Win::connectPlatform()

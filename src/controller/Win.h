@@ -136,6 +136,7 @@ private:
     void setupNetwork();
     Service::Hooks serviceHooks();
     void connectPlatform();
+    void connectSide();
     void setSidePanelVisible(bool visible);
     bool keyPressed(QKeyEvent *e);
     bool mouseReleased(QMouseEvent *e);

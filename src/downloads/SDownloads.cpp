@@ -1,10 +1,10 @@
 #include "downloads/SDownloads.h"
 
-#include "content/BButton.h"
-#include "content/CourseDoc.h"
 #include "downloads/DownloadWindow.h"
 #include "downloads/SDownloader.h"
 #include "downloads/WDownload.h"
+#include "shell/BButton.h"
+#include "shell/CourseDoc.h"
 #include "shell/Hosts.h"
 #include "shell/SafePath.h"
 

@@ -3,7 +3,7 @@
 // (the downloads table), the daily window, pause and resume, and the choice of
 // the next entry for the worker (SDownloader, its own thread). GUI thread only.
 
-#include "content/WPane.h"
+#include "shell/WPane.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "downloads/WDownload.h"
 
-#include "content/BButton.h"
-#include "downloads/SDownloads.h"
 #include "downloads/SDownloader.h"
-#include "player/WLoad.h"
+#include "downloads/SDownloads.h"
+#include "shell/BButton.h"
+#include "shell/WLoad.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "lessons/BLoad.h"
 
-#include "player/WLoad.h"
+#include "shell/WLoad.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

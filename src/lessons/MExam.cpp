@@ -1,9 +1,9 @@
 #include "lessons/MExam.h"
 
-#include "content/CourseDoc.h"
 #include "content/WExam.h"
 #include "lessons/BLoad.h"
 #include "lessons/WQuestion.h"
+#include "shell/CourseDoc.h"
 
 #include <QDateTime>
 #include <QJsonArray>

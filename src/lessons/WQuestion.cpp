@@ -1,9 +1,9 @@
 #include "lessons/WQuestion.h"
 
-#include "content/CourseDoc.h"
 #include "content/Links.h"
 #include "lessons/LImage.h"
 #include "lessons/LessonImage.h"
+#include "shell/CourseDoc.h"
 #include "shell/RichText.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "library/CourseFiles.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "shell/SafeName.h"
 #include "shell/SafePath.h"
 

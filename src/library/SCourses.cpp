@@ -1,8 +1,8 @@
 #include "library/SCourses.h"
 
-#include "content/BButton.h"
 #include "library/PackageImport.h"
 #include "library/WCourse.h"
+#include "shell/BButton.h"
 #include "shell/Database.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // scheduled downloads and the settings. Built once by the side panel.
 // GUI thread only.
 
-#include "content/WSPane.h"
+#include "shell/WSPane.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,15 +1,15 @@
 #include "library/WCourse.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 
-#include "content/WAction.h"
 #include "library/CourseFiles.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
-#include "shell/SafePath.h"
 #include "shell/RichText.h"
 #include "shell/SafeName.h"
+#include "shell/SafePath.h"
 #include "shell/Theme.h"
+#include "shell/WAction.h"
 #include "shell/WDialog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "player/MLoad.h"
 
-#include "player/WLoad.h"
 #include "shell/Hosts.h"
+#include "shell/WLoad.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

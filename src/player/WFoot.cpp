@@ -1,10 +1,10 @@
 #include "player/WFoot.h"
 
-#include "content/BButton.h"
 #include "content/WMedia.h"
 #include "player/LTime.h"
 #include "player/WGain.h"
 #include "player/WRate.h"
+#include "shell/BButton.h"
 #include "shell/SafeName.h"
 
 #include <QHBoxLayout>

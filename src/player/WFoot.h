@@ -2,7 +2,7 @@
 // Foot bar over the player area: time, title, chapter, position slider, play
 // button, gain, rate and side panel button. GUI thread only.
 
-#include "player/WSlider.h"
+#include "shell/WSlider.h"
 
 #include <QFrame>
 #include <QIcon>

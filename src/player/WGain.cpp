@@ -1,8 +1,8 @@
 #include "player/WGain.h"
 
-#include "content/BButton.h"
 #include "player/SVGIconEngine.h"
-#include "player/WSlider.h"
+#include "shell/BButton.h"
+#include "shell/WSlider.h"
 
 #include <QFile>
 #include <QHBoxLayout>

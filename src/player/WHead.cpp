@@ -1,7 +1,7 @@
 #include "player/WHead.h"
 
-#include "content/BButton.h"
 #include "player/SVGIconEngine.h"
+#include "shell/BButton.h"
 #include "shell/Hosts.h"
 
 #include <QApplication>

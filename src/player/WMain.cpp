@@ -1,6 +1,5 @@
 #include "player/WMain.h"
 
-#include "content/BButton.h"
 #include "content/WMedia.h"
 #include "lessons/MError.h"
 #include "lessons/MExam.h"
@@ -11,6 +10,7 @@
 #include "player/WLogo.h"
 #include "render/MImage.h"
 #include "render/MVideo.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 
 #include <QResizeEvent>

@@ -1,6 +1,6 @@
 #include "player/WRate.h"
 
-#include "player/WSlider.h"
+#include "shell/WSlider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

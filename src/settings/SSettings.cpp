@@ -1,13 +1,12 @@
 #include "settings/SSettings.h"
 
-#include "content/BButton.h"
-#include "controller/Win.h"
-#include "player/WSlider.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 #include "shell/Database.h"
 #include "shell/Hosts.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
+#include "shell/WSlider.h"
 
 #include <QAudioDeviceInfo>
 #include <QCheckBox>
@@ -384,5 +383,5 @@ void SSettings::restartNow()
 // A running exam keeps the program open; the main window says why.
 bool SSettings::examRunning() const
 {
-    return WIN && WIN->confirmCloseDuringExam();
+    return examGuard && examGuard();
 }

@@ -5,11 +5,12 @@
 // side panel, after the downloads screen; lives for the whole run.
 // GUI thread only.
 
-#include "content/WPane.h"
 #include "shell/Restart.h"
+#include "shell/WPane.h"
 
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 class BButton;
 class QButtonGroup;
@@ -58,6 +59,10 @@ public:
     QComboBox *sampleRate;
     QCheckBox *mono;
     QCheckBox *amplify;
+    // Asked before a restart (language change, database reset): true when an
+    // exam runs and the program must stay (the main window has said why).
+    // Unset: nothing keeps the program.
+    std::function<bool()> examGuard;
     QPushButton *reset;
 
 signals:

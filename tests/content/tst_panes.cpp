@@ -1,16 +1,16 @@
 // The panes: delayed search of WSPane (one search after the last of quick
 // edits, list hidden and spinner shown meanwhile, closing shows every row),
 // and the side panel's navigation between its screens.
-#include "content/BButton.h"
+#include "shell/BButton.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
 #include "content/WSegment.h"
 #include "content/WSide.h"
 #include "library/SCourses.h"
 #include "library/WWelcome.h"
-#include "player/WLoad.h"
 #include "settings/SSettings.h"
 #include "shell/Config.h"
+#include "shell/WLoad.h"
 #include "support/TestEnv.h"
 
 #include <QElapsedTimer>

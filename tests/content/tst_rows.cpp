@@ -3,7 +3,6 @@
 // documents with bad or unsafe values, and course texts that name pictures
 // outside the course.
 #include "content/SCourse.h"
-#include "content/WAction.h"
 #include "content/WExam.h"
 #include "content/WMedia.h"
 #include "content/WSegHead.h"
@@ -12,6 +11,7 @@
 #include "shell/Config.h"
 #include "shell/SafeName.h"
 #include "shell/Startup.h"
+#include "shell/WAction.h"
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
 

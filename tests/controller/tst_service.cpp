@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(f.events.shown, 1);
         QCOMPARE(f.events.shownDocument, doc);
         QVERIFY(f.service->isOpen());
-        QCOMPARE(f.service->courseName(), QString("Course A"));
+        QCOMPARE(f.course.name, QString("Course A"));   // written into the owner's state
         QCOMPARE(f.events.prefix, QString(".%1/%2/%3/%4/").arg(f.server.hostPort(), ServiceFixture::LID,
                                                               ServiceFixture::CDN_A, ServiceFixture::CID_A));
         // exact body: 11, 1, lid, cid, sync 0 (never refreshed)

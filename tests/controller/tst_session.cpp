@@ -18,10 +18,10 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "shell/WDialog.h"
+#include "shell/WSlider.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 

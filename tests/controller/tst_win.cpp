@@ -5,14 +5,14 @@
 #include "controller/Win.h"
 #include "platform/KeepAwake.h"
 #include "player/WFoot.h"
-#include "content/BButton.h"
 #include "player/WGain.h"
 #include "player/WHead.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
-#include "player/WSlider.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
+#include "shell/WSlider.h"
 #include "support/TestEnv.h"
 
 #include <QGridLayout>

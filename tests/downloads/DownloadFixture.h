@@ -7,9 +7,9 @@
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
-#include "content/BButton.h"
-#include "player/WLoad.h"
+#include "shell/BButton.h"
 #include "shell/Hosts.h"
+#include "shell/WLoad.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

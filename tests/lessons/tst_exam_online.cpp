@@ -6,7 +6,7 @@
 #include "lessons/BLoad.h"
 #include "lessons/MExam.h"
 #include "library/ServiceFixture.h"
-#include "player/WLoad.h"
+#include "shell/WLoad.h"
 
 #include <QLabel>
 #include <QSqlQuery>

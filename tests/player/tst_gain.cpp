@@ -2,10 +2,10 @@
 // button mutes and restores.
 #include "support/TestEnv.h"
 
-#include "content/BButton.h"
 #include "player/SVGIconEngine.h"
 #include "player/WGain.h"
-#include "player/WSlider.h"
+#include "shell/BButton.h"
+#include "shell/WSlider.h"
 
 #include <QIcon>
 #include <QImage>

@@ -2,7 +2,6 @@
 // which panel shows after each operation.
 #include "support/TestEnv.h"
 
-#include "content/BButton.h"
 #include "content/WMedia.h"
 #include "lessons/MError.h"
 #include "player/MLoad.h"
@@ -10,7 +9,8 @@
 #include "player/WHead.h"
 #include "player/WLogo.h"
 #include "player/WMain.h"
-#include "player/WSlider.h"
+#include "shell/BButton.h"
+#include "shell/WSlider.h"
 
 #include "render/MImage.h"
 #include "render/MVideo.h"

@@ -2,11 +2,11 @@
 // a renderer of the new kind, and the engine's video graph is built again so
 // that the frames that follow are of the kind that renderer draws.
 
-#include "content/BButton.h"
+#include "shell/BButton.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
-#include "downloads/SDownloads.h"
 #include "controller/Win.h"
+#include "downloads/SDownloads.h"
 #include "media/Decoder.h"
 #include "media/Overlay.h"
 #include "player/WMain.h"

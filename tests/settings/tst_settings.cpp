@@ -1,7 +1,7 @@
 // The settings screen: the night download window, every control's key and
 // member, the buffer written only on release, the language change with its
 // restart, and the database reset that keeps the course folders.
-#include "player/WSlider.h"
+#include "shell/WSlider.h"
 #include "settings/SSettings.h"
 #include "shell/Config.h"
 #include "shell/Database.h"

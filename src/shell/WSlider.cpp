@@ -1,6 +1,6 @@
-#include "player/WSlider.h"
+#include "shell/WSlider.h"
 
-#include "player/SClickable.h"
+#include "shell/SClickable.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

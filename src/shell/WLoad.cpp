@@ -1,4 +1,4 @@
-#include "player/WLoad.h"
+#include "shell/WLoad.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,7 +1,7 @@
-#include "content/WSPane.h"
+#include "shell/WSPane.h"
 
-#include "content/BButton.h"
-#include "player/WLoad.h"
+#include "shell/BButton.h"
+#include "shell/WLoad.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

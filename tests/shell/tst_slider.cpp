@@ -2,7 +2,7 @@
 // bar with its chapter gaps, and the chapter names in tooltips.
 #include "support/TestEnv.h"
 
-#include "player/WSlider.h"
+#include "shell/WSlider.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,7 +1,7 @@
 // The course document: the tree plan (numbers, segments, hidden entries,
 // gates), lenient reading, identifiers and passed exams, time labels, lesson
 // image paths, the image walk of the prefetch and the link filter.
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "content/Links.h"
 #include "support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "content/BButton.h"
+#include "shell/BButton.h"
 
 BButton::BButton(const QString &icon, const QString &toolTip, int iconSize, int width, int height,
                  int padding, QWidget *parent)

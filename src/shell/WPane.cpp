@@ -1,6 +1,6 @@
-#include "content/WPane.h"
+#include "shell/WPane.h"
 
-#include "content/BButton.h"
+#include "shell/BButton.h"
 #include "shell/Config.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 // A pane with a search field: typing hides the list, and 1.5 s after the last
 // edit the pane's search runs with the lower-case text. GUI thread only.
 
-#include "content/WPane.h"
+#include "shell/WPane.h"
 
 #include <QTimer>
 

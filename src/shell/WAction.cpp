@@ -1,4 +1,4 @@
-#include "content/WAction.h"
+#include "shell/WAction.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "player/SClickable.h"
+#include "shell/SClickable.h"
 
 int SClickable::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                           QStyleHintReturn *returnData) const

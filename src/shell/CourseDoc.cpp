@@ -1,4 +1,4 @@
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 
 #include "shell/Config.h"
 #include "shell/SafeName.h"

@@ -3,8 +3,8 @@
 #include "support/TestEnv.h"
 
 #include "player/MLoad.h"
-#include "player/WLoad.h"
 #include "shell/Hosts.h"
+#include "shell/WLoad.h"
 
 #include <QLabel>
 #include <QPushButton>
