@@ -91,6 +91,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST
     message(FATAL_ERROR "${_cycle}")
   endif()
   if(KV_SRC)
+    get_filename_component(KV_SRC "${KV_SRC}" ABSOLUTE)
     kv_layers_includes("${KV_SRC}" "${KV_GRAPH}" _wrong)
     if(_wrong)
       list(JOIN _wrong "\n" _text)

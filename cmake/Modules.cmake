@@ -2,7 +2,8 @@
 # it uses, declared with kv_module(<folder> DEPENDS <folders...>). The folders
 # depend one way (cmake/Layers.cmake): configuring fails when the declared
 # graph has a circle, and the build fails when a source includes a header of a
-# folder its own folder does not declare.
+# folder its own folder does not declare. (The link order alone would not
+# catch a reference back up: lld, and any object already pulled in, resolve it.)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
