@@ -4,6 +4,8 @@
 // of the main window leaves as the panel's signals, which the window connects.
 // GUI thread only.
 
+#include "content/WContent.h"
+#include "content/WMedia.h"
 #include "downloads/SDownloads.h"
 
 #include <QDir>
@@ -13,8 +15,6 @@
 
 class QVBoxLayout;
 class SCourse;
-class WContent;
-class WMedia;
 class SCourses;
 class SSettings;
 class WPane;
