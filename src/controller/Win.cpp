@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -118,6 +119,9 @@ Win::Win(const QString &packageFile)
     courseService->checkVersion();
     startTimer(TICK_MS, Qt::CoarseTimer);
     setCursor(Qt::ArrowCursor);
+    built = true;
+    if (closeWhileBuilding)
+        QTimer::singleShot(0, this, &Win::shutDown);
     // The library already shows: list the imported courses at once.
     if (!packageFile.isEmpty() && PackageImport::importWithDialog(packageFile, this))
         side->showLibrary();
@@ -473,6 +477,10 @@ bool Win::keyPressed(QKeyEvent *e)
 void Win::closeRequested(QCloseEvent *e)
 {
     e->ignore();   // the window decides itself
+    if (!built) {
+        closeWhileBuilding = true;
+        return;
+    }
     if (confirmCloseDuringExam())
         return;
     shutDown();

@@ -154,6 +154,11 @@ private:
     // Seeks from the engine's last reported second.
     void seekBy(int seconds, int flags);
 
+    // The constructor runs the event loop once (to show the window early): a
+    // close that arrives then is kept and carried out once the window is built.
+    bool built = false;
+    bool closeWhileBuilding = false;
+
     Session *session = nullptr;
     Service *courseService = nullptr;
     Uploads *uploadQueue = nullptr;

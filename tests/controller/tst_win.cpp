@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QSizeGrip>
 #include <QWheelEvent>
 
@@ -345,6 +346,18 @@ private slots:
         QVERIFY(!(win->windowHandle()->flags() & Qt::WindowStaysOnTopHint));
         QVERIFY(win->isVisible());
         QCOMPARE(win->geometry(), before);
+    }
+
+    // The constructor shows the window and runs the event loop once: a close
+    // that arrives then (a quick click, a window manager) waits until the
+    // window is built and then closes it.
+    void closeWhileBuilding()
+    {
+        QTimer::singleShot(0, [] { WIN->close(); });
+        auto *early = new Win();
+        QTRY_VERIFY(!early->isVisible());
+        delete early;
+        WIN = win;
     }
 };
 
