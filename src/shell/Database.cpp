@@ -47,14 +47,14 @@ QString loggedValue(const QVariant &value)
     return value.toString();
 }
 
-void logFailure(const QSqlQuery &query)
+void logFailure(const QSqlQuery &query, const QSqlError &error)
 {
     QStringList values;
     const int count = query.boundValues().size();
     for (int i = 0; i < count; ++i)
         values << loggedValue(query.boundValue(i));
     qCWarning(lcDatabase).noquote() << "statement failed:" << query.lastQuery() << "| error:"
-                                    << query.lastError().text() << "| values:" << values.join(", ");
+                                    << error.text() << "| values:" << values.join(", ");
 }
 
 QWidget *mainWindow()
@@ -276,9 +276,16 @@ void Database::reset(const Restart &restart)
 
 bool Database::run(QSqlQuery &query)
 {
+    // A statement that did not compile (a table gone, say) keeps the cause
+    // from prepare(); exec() would replace it with a parameter count mismatch.
+    const QSqlError prepared = query.lastError();
+    if (prepared.isValid()) {
+        logFailure(query, prepared);
+        return false;
+    }
     if (query.exec())
         return true;
-    logFailure(query);
+    logFailure(query, query.lastError());
     return false;
 }
 
@@ -286,7 +293,7 @@ bool Database::run(QSqlQuery &query, const QString &sql)
 {
     if (query.exec(sql))
         return true;
-    logFailure(query);
+    logFailure(query, query.lastError());
     return false;
 }
 
