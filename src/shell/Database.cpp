@@ -120,8 +120,10 @@ void Database::markVersion()
 
 int Database::readVersion()
 {
+    // Not logged: a new file has no configs table yet, and that is how it is
+    // told apart from one with a schema.
     QSqlQuery q;
-    if (run(q, "SELECT val FROM configs WHERE key='ver'") && q.next())
+    if (q.exec("SELECT val FROM configs WHERE key='ver'") && q.next())
         return QString::fromUtf8(q.value(0).toByteArray()).toInt();
     return 0;
 }
