@@ -1,11 +1,14 @@
 #include "controller/Service.h"
 
 #include "shell/CourseDoc.h"
+#include "shell/CourseRows.h"
 #include "shell/Database.h"
 #include "shell/Hosts.h"
+#include "shell/Logging.h"
+#include "shell/PackageRows.h"
+#include "shell/SafePath.h"
 #include "shell/SafeImage.h"
 #include "shell/SafeName.h"
-#include "shell/SafePath.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,8 +18,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSqlError>
 #include <QVariant>
 #include <QtEndian>
 
@@ -115,23 +117,17 @@ void Service::openCourse(const QByteArray &lid, const QByteArray &cid)
 // False when the database failed. A missing row leaves row.path empty.
 bool Service::readRow(Row &row)
 {
-    QSqlQuery q;
-    q.prepare("SELECT c.info, c.data, c.path, c.sync, p.user FROM courses c "
-              "JOIN packages p ON p.lid = c.lid WHERE c.lid = ? AND c.cid = ?");
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.exec();
-    if (Database::showError(q))
-        return false;
-    if (!q.next())
-        return true;
-    row.info = parseObject(q.value(0).toByteArray());
-    const QJsonDocument doc = QJsonDocument::fromJson(q.value(1).toByteArray());
+    CourseRow stored;
+    QSqlError error;
+    if (!CourseRows::forOpening(m_lid, m_cid, &stored, &error))
+        return !Database::showError(error);
+    row.info = parseObject(stored.info);
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.data);
     row.document = doc.array();
     row.hasDocument = doc.isArray();
-    row.path = q.value(2).toString();
-    row.sync = q.value(3).toLongLong();
-    row.user = parseObject(q.value(4).toByteArray());
+    row.path = stored.path;
+    row.sync = stored.sync;
+    row.user = parseObject(stored.user);
     return true;
 }
 
@@ -139,6 +135,9 @@ void Service::onRefresh(QNetworkReply *reply, Row row)
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 || reply->error() != QNetworkReply::NoError)
+        qCWarning(lcNetwork) << "course refresh failed:" << reply->url().path() << reply->error() << status
+                             << reply->errorString();
     if (status >= 300) {
         finishOpening(status, 0, QString());
         return;
@@ -176,14 +175,7 @@ bool Service::storeRefresh(const QJsonObject &reply, Row &row)
         info.insert("cdn", stored);
     }
     const qint64 sync = reply.contains("sync") ? reply.value("sync").toVariant().toLongLong() : row.sync;
-    QSqlQuery q;
-    q.prepare("UPDATE courses SET info=?, data=?, sync=? WHERE lid = ? AND cid = ?");
-    q.addBindValue(compact(info));
-    q.addBindValue(compact(document));
-    q.addBindValue(sync);
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.exec();
+    CourseRows::storeRefresh(m_lid, m_cid, compact(info), compact(document), sync);
     row.info = info;
     row.document = document;
     row.hasDocument = true;
@@ -196,18 +188,10 @@ void Service::storePackage(const QJsonObject &reply, Row &row)
 {
     if (reply.value("user").isObject()) {
         row.user = reply.value("user").toObject();
-        QSqlQuery q;
-        q.prepare("UPDATE packages SET user = ? WHERE lid = ?");
-        q.addBindValue(compact(row.user));
-        q.addBindValue(m_lid);
-        q.exec();
+        PackageRows::setUser(m_lid, compact(row.user));
     }
     if (reply.value("pub").isObject()) {
-        QSqlQuery q;
-        q.prepare("UPDATE packages SET info = ? WHERE lid = ?");
-        q.addBindValue(QString::fromUtf8(compact(reply.value("pub").toObject())));
-        q.addBindValue(m_lid);
-        q.exec();
+        PackageRows::setInfo(m_lid, QString::fromUtf8(compact(reply.value("pub").toObject())));
     }
 }
 
@@ -250,12 +234,7 @@ QString Service::mediaPrefix(const QJsonObject &info) const
 
 void Service::touch(const QByteArray &lid, const QByteArray &cid)
 {
-    QSqlQuery q;
-    q.prepare("UPDATE courses SET last = ? WHERE lid = ? AND cid = ?");
-    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.exec();
+    CourseRows::setLast(lid, cid, QDateTime::currentMSecsSinceEpoch());
 }
 
 void Service::finishOpening(int code, int number, const QString &text)
@@ -301,8 +280,11 @@ void Service::checkVersion()
 void Service::onVersion(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcNetwork) << "version check failed:" << reply->url().path() << reply->error()
+                             << reply->errorString();
         return;
+    }
     const QList<QByteArray> parts = reply->readAll().split('-');
     if (parts.size() != 2)
         return;
@@ -371,6 +353,9 @@ void Service::saveImage(QNetworkReply *reply, const QString &folder, const QStri
             file.write(reply->readAll());
             file.commit();
         }
+    } else if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+        qCWarning(lcNetwork) << "image request failed:" << reply->url().path() << reply->error() << status
+                             << reply->errorString();
     }
     const auto waiters = m_images.take(target);
     for (const auto &waiter : waiters)
@@ -406,6 +391,9 @@ void Service::sendExamRequest(const QByteArray &payload, std::function<void(int,
     connect(reply, &QNetworkReply::finished, this, [reply, done] {
         reply->deleteLater();
         const int wait = reply->rawHeader("x-wait").toInt();   // 0 when absent or no number
+        if (reply->error() != QNetworkReply::NoError)
+            qCWarning(lcNetwork) << "exam request failed:" << reply->url().path() << reply->error()
+                                 << reply->errorString();
         if (done)
             done(reply->error(), wait);
     });

@@ -14,6 +14,8 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
+#include "shell/MetaRows.h"
+#include "shell/PackageRows.h"
 #include "shell/SafePath.h"
 #include "shell/WDialog.h"
 #include "shell/WSlider.h"
@@ -22,7 +24,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QtEndian>
 #include <cerrno>
 #include <cmath>
@@ -171,11 +172,7 @@ void Session::resetPosition()
 
 void Session::storeResume(const QByteArray &id)
 {
-    QSqlQuery q;
-    q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
-    q.addBindValue(id);
-    q.addBindValue(win->position);
-    q.exec();   // a failing resume row is not worth a message
+    MetaRows::setResumePosition(id, win->position);   // a failing resume row is not worth a message
 }
 
 Session::WatchLog Session::logSoFar() const
@@ -231,11 +228,8 @@ void Session::examFinished(WExam *exam, const QByteArray &report)
     QJsonArray exams = win->packageUser.value("exams").toArray();
     exams.append(QString::fromLatin1(exam->id.toHex()));
     win->packageUser.insert("exams", exams);
-    QSqlQuery q;
-    q.prepare("UPDATE packages SET user = ? WHERE lid = ?");
-    q.addBindValue(QJsonDocument(win->packageUser).toJson(QJsonDocument::Compact));
-    q.addBindValue(win->lid);
-    q.exec();   // ignored on failure, as the other minor tables
+    // ignored on failure, as the other minor tables
+    PackageRows::setUser(win->lid, QJsonDocument(win->packageUser).toJson(QJsonDocument::Compact));
 }
 
 void Session::addToDownloadList(WMedia *row)

@@ -1,11 +1,12 @@
 #include "controller/Uploads.h"
 
 #include "controller/Service.h"
+#include "shell/Logging.h"
+#include "shell/UploadRows.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -66,32 +67,20 @@ qint64 Uploads::storeDraft(qint64 id, int kind, const QByteArray &payload)
     const QByteArray body = reportBody(kind, payload);
     if (id == 0)
         return store(body);
-    QSqlQuery q;
-    q.prepare("UPDATE uploads SET body = ? WHERE id = ?");
-    q.addBindValue(body);
-    q.addBindValue(id);
-    return q.exec() && q.numRowsAffected() == 1 ? id : store(body);
+    return UploadRows::replace(id, body) ? id : store(body);
 }
 
 void Uploads::dropDraft(qint64 id)
 {
     if (id == 0)
         return;
-    QSqlQuery q;
-    q.prepare("DELETE FROM uploads WHERE id = ?");
-    q.addBindValue(id);
-    q.exec();
+    UploadRows::remove(id);
 }
 
 // The new row's id; 0 when nothing could be stored (the report still goes out).
 qint64 Uploads::store(const QByteArray &body)
 {
-    QSqlQuery q;
-    q.prepare("INSERT INTO uploads (body) VALUES (?)");
-    q.addBindValue(body);
-    if (!q.exec())
-        return 0;
-    return q.lastInsertId().toLongLong();
+    return UploadRows::add(body);
 }
 
 void Uploads::send(qint64 id, const QByteArray &body)
@@ -112,20 +101,16 @@ void Uploads::onReply(QNetworkReply *reply, qint64 id)
 {
     reply->deleteLater();
     const bool delivered = reply->error() == QNetworkReply::NoError;
-    if (delivered) {
-        QSqlQuery q;
-        q.prepare("DELETE FROM uploads WHERE id = ?");
-        q.addBindValue(id);
-        q.exec();
-    }
+    if (delivered)
+        UploadRows::remove(id);
+    else
+        qCWarning(lcNetwork) << "report not delivered:" << reply->url().path() << reply->error()
+                             << reply->errorString() << "row" << id;
     emit Finished(id, delivered);
 }
 
 void Uploads::resendStored()
 {
-    QSqlQuery q;
-    if (!q.exec("SELECT id, body FROM uploads ORDER BY id"))
-        return;
-    while (q.next())
-        queueReport(q.value(0).toInt(), q.value(1).toByteArray(), false);
+    for (const UploadRow &row : UploadRows::all())
+        queueReport(int(row.id), row.body, false);
 }

@@ -5,6 +5,8 @@
 #include "downloads/WDownload.h"
 #include "shell/BButton.h"
 #include "shell/CourseDoc.h"
+#include "shell/CourseRows.h"
+#include "shell/DownloadRows.h"
 #include "shell/Hosts.h"
 #include "shell/SafePath.h"
 
@@ -14,8 +16,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include "shell/Logging.h"
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -100,21 +100,18 @@ QLabel *SDownloads::notice(const QString &text)
 
 void SDownloads::loadEntries()
 {
-    QSqlQuery q;
-    if (!q.exec("SELECT id, lid, cid, mid, low, size, name FROM downloads ORDER BY id")) {
-        qCWarning(lcDownloads) << "download list not read:" << q.lastError().text();
+    QVector<DownloadRow> rows;
+    if (!DownloadRows::all(&rows)) {
+        qCWarning(lcDownloads) << "download list not read";
         return;
     }
-    while (q.next()) {
-        const QByteArray lid = q.value(1).toByteArray(), cid = q.value(2).toByteArray(),
-                         mid = q.value(3).toByteArray();
+    for (const DownloadRow &row : rows) {
         // Stored ids name files and addresses: only well-formed ones are listed.
-        if (lid.size() != ID_BYTES || cid.size() != ID_BYTES || mid.size() != ID_BYTES) {
-            qCWarning(lcDownloads) << "download entry with malformed ids skipped:" << q.value(0).toInt();
+        if (row.lid.size() != ID_BYTES || row.cid.size() != ID_BYTES || row.mid.size() != ID_BYTES) {
+            qCWarning(lcDownloads) << "download entry with malformed ids skipped:" << int(row.id);
             continue;
         }
-        addRow(q.value(0).toInt(), lid, cid, mid, q.value(4).toInt() ? 1 : 0, q.value(5).toLongLong(),
-               q.value(6).toString());
+        addRow(int(row.id), row.lid, row.cid, row.mid, row.low, row.size, row.name);
     }
 }
 
@@ -140,19 +137,19 @@ bool SDownloads::addEntry(const QByteArray &lid, const QByteArray &cid, const QB
 {
     if (lid.size() != ID_BYTES || cid.size() != ID_BYTES || mid.size() != ID_BYTES)
         return false;
-    QSqlQuery q;
-    q.prepare("INSERT INTO downloads (lid, cid, mid, low, size, name) VALUES (?, ?, ?, ?, ?, ?)");
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    q.addBindValue(mid);
-    q.addBindValue(low ? 1 : 0);
-    q.addBindValue(size);
-    q.addBindValue(name);
-    if (!q.exec()) {
-        qCInfo(lcDownloads) << "download entry not added:" << q.lastError().text();
+    DownloadRow entry;
+    entry.lid = lid;
+    entry.cid = cid;
+    entry.mid = mid;
+    entry.low = low ? 1 : 0;
+    entry.size = size;
+    entry.name = name;
+    const qint64 id = DownloadRows::add(entry);
+    if (id == 0) {
+        qCInfo(lcDownloads) << "download entry not added";
         return false;
     }
-    addRow(q.lastInsertId().toInt(), lid, cid, mid, low ? 1 : 0, size, name);
+    addRow(int(id), lid, cid, mid, low ? 1 : 0, size, name);
     emptyNotice->hide();
     startNext();
     return true;
@@ -162,11 +159,8 @@ void SDownloads::removeEntry(WDownload *entry)
 {
     if (!entry || !queue.contains(entry))
         return;
-    QSqlQuery q;
-    q.prepare("DELETE FROM downloads WHERE id=?");
-    q.addBindValue(entry->id);
-    if (!q.exec())
-        qCInfo(lcDownloads) << "download entry not deleted:" << q.lastError().text();
+    if (!DownloadRows::remove(entry->id))
+        qCInfo(lcDownloads) << "download entry not deleted:" << entry->id;
     queue.removeOne(entry);
     list->removeWidget(entry);
     entry->hide();
@@ -250,17 +244,14 @@ void SDownloads::resetErrors()
 
 QString SDownloads::storageFolder(const QByteArray &lid, const QByteArray &cid, QString *segment)
 {
-    QSqlQuery q;
-    q.prepare("SELECT path, info FROM courses WHERE lid = ? AND cid = ?");
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec() || !q.next())
+    CourseRow row;
+    if (!CourseRows::find(lid, cid, &row))
         return QString();
-    const QString path = q.value(0).toString();
+    const QString path = row.path;
     if (!SafePath::isCourseFolder(path))
         return QString();
     if (segment)
-        *segment = QJsonDocument::fromJson(q.value(1).toByteArray()).object().value("cdn").toString();
+        *segment = QJsonDocument::fromJson(row.info).object().value("cdn").toString();
     return path;
 }
 

@@ -4,13 +4,13 @@
 #include "lessons/BLoad.h"
 #include "lessons/WQuestion.h"
 #include "shell/CourseDoc.h"
+#include "shell/MetaRows.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollBar>
 #include <QScroller>
-#include <QSqlQuery>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -430,19 +430,12 @@ void MExam::EndRetake()
 
 qint64 MExam::StoredTime() const
 {
-    QSqlQuery q;
-    q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
-    q.addBindValue(exam->id);
-    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+    return MetaRows::examTime(exam->id);
 }
 
 void MExam::StoreTime(qint64 seconds)
 {
-    QSqlQuery q;
-    q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
-    q.addBindValue(exam->id);
-    q.addBindValue(seconds);
-    q.exec();   // a failing row only loses the wait, as the other minor tables
+    MetaRows::setExamTime(exam->id, seconds);   // a failing row only loses the wait, as the other minor tables
 }
 
 // ---------------------------------------------------------------- layout

@@ -1,13 +1,13 @@
 #include "library/CourseFiles.h"
 
 #include "shell/CourseDoc.h"
+#include "shell/CourseRows.h"
 #include "shell/SafeName.h"
 #include "shell/SafePath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QVariant>
 
 namespace {
@@ -48,13 +48,10 @@ QSet<QString> CourseFiles::ownNames(const QJsonObject &info, const QJsonArray &d
 QSet<QString> CourseFiles::namesOfOthers(const QByteArray &lid, const QByteArray &cid, const QString &folder)
 {
     QSet<QString> names;
-    QSqlQuery q("SELECT lid, cid, path, info, data FROM courses");
-    while (q.next()) {
-        if ((q.value(0).toByteArray() == lid && q.value(1).toByteArray() == cid)
-            || !sameFolder(q.value(2).toString(), folder))
+    for (const CourseRow &row : CourseRows::all()) {
+        if ((row.lid == lid && row.cid == cid) || !sameFolder(row.path, folder))
             continue;
-        names += ownNames(CourseDoc::parseObject(q.value(3).toByteArray()),
-                          CourseDoc::parseArray(q.value(4).toByteArray()));
+        names += ownNames(CourseDoc::parseObject(row.info), CourseDoc::parseArray(row.data));
     }
     return names;
 }
@@ -64,14 +61,10 @@ bool CourseFiles::deleteOwn(const QByteArray &lid, const QByteArray &cid, const 
     const QString base = QDir::cleanPath(folder);
     if (!SafePath::isCourseFolder(folder) || QFileInfo(base + "/data").isSymLink())
         return false;
-    QSqlQuery q;
-    q.prepare("SELECT info, data FROM courses WHERE lid = ? AND cid = ?");
-    q.addBindValue(lid);
-    q.addBindValue(cid);
-    if (!q.exec() || !q.next())
+    CourseRow row;
+    if (!CourseRows::find(lid, cid, &row))
         return true;   // no stored document: nothing is known to be the course's
-    QSet<QString> names = ownNames(CourseDoc::parseObject(q.value(0).toByteArray()),
-                                   CourseDoc::parseArray(q.value(1).toByteArray()));
+    QSet<QString> names = ownNames(CourseDoc::parseObject(row.info), CourseDoc::parseArray(row.data));
     names -= namesOfOthers(lid, cid, folder);
     for (const QString &name : names) {
         const QString path = SafePath::resolve(base, name);

@@ -1,5 +1,7 @@
 #include "library/PackageImport.h"
 
+#include "shell/CourseRows.h"
+#include "shell/PackageRows.h"
 #include "shell/SafePath.h"
 #include "shell/WDialog.h"
 
@@ -15,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -93,38 +94,23 @@ void assignFolders(Package &package)
 
 bool writePackage(const Package &package)
 {
-    QSqlQuery q;
-    q.prepare("INSERT INTO packages (lid, user, info) VALUES (?, ?, ?) "
-              "ON CONFLICT (lid) DO UPDATE SET user = excluded.user, info = excluded.info");
-    q.addBindValue(package.lid);
-    q.addBindValue(QJsonDocument(package.user).toJson(QJsonDocument::Compact));
-    q.addBindValue(QString::fromUtf8(QJsonDocument(package.info).toJson(QJsonDocument::Compact)));
-    return q.exec();
+    return PackageRows::addImported(package.lid, QJsonDocument(package.user).toJson(QJsonDocument::Compact),
+                                    QString::fromUtf8(QJsonDocument(package.info).toJson(QJsonDocument::Compact)));
 }
 
 // A course already in the library keeps its folder, files and stored document.
 bool writeCourse(const QByteArray &lid, const Course &c)
 {
-    QSqlQuery q;
-    q.prepare("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, ?) "
-              "ON CONFLICT (lid, cid) DO UPDATE SET info = excluded.info");
-    q.addBindValue(lid);
-    q.addBindValue(c.cid);
-    q.addBindValue(QString::fromUtf8(QJsonDocument(c.info).toJson(QJsonDocument::Compact)));
-    q.addBindValue(c.path);
-    q.addBindValue(QDateTime::currentMSecsSinceEpoch());
-    return q.exec();
+    return CourseRows::addImported(lid, c.cid, QString::fromUtf8(QJsonDocument(c.info).toJson(QJsonDocument::Compact)),
+                                   c.path, QDateTime::currentMSecsSinceEpoch());
 }
 
 // The folder each course will use: its stored one, or the new default.
 bool createFolders(const Package &package)
 {
     for (const Course &c : package.courses) {
-        QSqlQuery q;
-        q.prepare("SELECT path FROM courses WHERE lid = ? AND cid = ?");
-        q.addBindValue(package.lid);
-        q.addBindValue(c.cid);
-        const QString path = q.exec() && q.next() ? q.value(0).toString() : c.path;
+        CourseRow stored;
+        const QString path = CourseRows::find(package.lid, c.cid, &stored) ? stored.path : c.path;
         if (!QDir().mkpath(path))
             return false;
     }

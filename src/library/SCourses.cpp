@@ -3,13 +3,14 @@
 #include "library/PackageImport.h"
 #include "library/WCourse.h"
 #include "shell/BButton.h"
+#include "shell/CourseRows.h"
 #include "shell/Database.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QSqlQuery>
+#include <QSqlError>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -50,14 +51,12 @@ bool SCourses::refresh()
     layout->setSpacing(LIST_MARGIN);
     setContent(list);
 
-    QSqlQuery q;
-    q.exec("SELECT c.lid, c.cid, c.path, c.info FROM courses c JOIN packages p ON p.lid = c.lid "
-           "ORDER BY c.last DESC");
-    if (Database::showError(q))
+    QSqlError error;
+    const QVector<CourseRow> rows = CourseRows::library(&error);
+    if (Database::showError(error))
         return false;
-    while (q.next())
-        layout->addWidget(addCourse(q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toString(),
-                                    q.value(3).toByteArray()));
+    for (const CourseRow &row : rows)
+        layout->addWidget(addCourse(row.lid, row.cid, row.path, row.info));
     if (layout->count() == 0)
         return false;
     layout->addStretch(1);

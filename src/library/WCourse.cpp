@@ -4,6 +4,7 @@
 
 #include "library/CourseFiles.h"
 #include "shell/Config.h"
+#include "shell/CourseRows.h"
 #include "shell/Hosts.h"
 #include "shell/RichText.h"
 #include "shell/SafeName.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTapAndHoldGesture>
 #include <QTimer>
 #include <QUrl>
@@ -160,12 +160,7 @@ bool WCourse::setPath(const QString &folder)
     }
     // Courses keep their folder with a trailing separator; files are named after it.
     const QString path = folder.endsWith('/') ? folder : folder + '/';
-    QSqlQuery q;
-    q.prepare("UPDATE courses SET path = ? WHERE lid = ? AND cid = ?");
-    q.addBindValue(path);
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.exec();
+    CourseRows::setPath(m_lid, m_cid, path);
     m_path = path;
     return true;
 }
@@ -212,10 +207,6 @@ void WCourse::confirmDeleteCourse()
 
 void WCourse::deleteCourse()
 {
-    QSqlQuery q;
-    q.prepare("DELETE FROM courses WHERE lid=? AND cid=?");
-    q.addBindValue(m_lid);
-    q.addBindValue(m_cid);
-    q.exec();
+    CourseRows::remove(m_lid, m_cid);
     QTimer::singleShot(1, this, &WCourse::Deleted);
 }

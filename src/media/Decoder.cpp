@@ -10,8 +10,8 @@
 #include "media/Silence.h"
 #include "media/VideoGraph.h"
 #include "shell/Config.h"
+#include "shell/MetaRows.h"
 
-#include <QSqlQuery>
 #include <QVariant>
 #include <cmath>
 
@@ -133,11 +133,7 @@ void Decoder::Open(const MediaItem &item)
     pendingOpens += 1;
     int resume = 0;
     if (CONFIG && CONFIG->pcont) {
-        QSqlQuery query;
-        query.prepare("SELECT num FROM metas WHERE id=? AND key=0");
-        query.addBindValue(item.id);
-        if (query.exec() && query.next())
-            resume = query.value(0).toInt();
+        resume = int(MetaRows::resumePosition(item.id));
     }
     const int stopsBefore = stops;
     QMetaObject::invokeMethod(this, [this, item, resume, stopsBefore] {

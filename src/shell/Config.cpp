@@ -1,24 +1,16 @@
 #include "shell/Config.h"
 
-#include <QSqlRecord>
-#include <QVariant>
+#include "shell/ConfigRows.h"
 
 Config *CONFIG = nullptr;
 
 void Config::load()
 {
     *this = Config();
-    query = QSqlQuery();
-    query.prepare("REPLACE INTO configs (key, val) VALUES (?, ?)");
-
-    QSqlQuery rows;
-    if (!rows.exec("SELECT * FROM configs"))
-        return;
-    const int keyCol = rows.record().indexOf("key");
-    const int valCol = rows.record().indexOf("val");
-    while (rows.next()) {
-        const QString key = rows.value(keyCol).toString();
-        const QByteArray val = rows.value(valCol).toByteArray();
+    const QMap<QString, QByteArray> rows = ConfigRows::all();
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        const QString &key = row.key();
+        const QByteArray &val = row.value();
         const QString text = QString::fromUtf8(val);
         const int num = text.toInt();   // text that is no number gives 0
         const bool flag = num != 0;
@@ -53,9 +45,7 @@ void Config::load()
 
 bool Config::set(const QString &key, const QByteArray &value)
 {
-    query.addBindValue(key);
-    query.addBindValue(value);
-    return query.exec();
+    return ConfigRows::set(key, value);
 }
 
 bool Config::setInt(const QString &key, qint64 value)

@@ -3,7 +3,6 @@
 // the GUI thread only; engine threads read them when they build a pipeline.
 
 #include <QByteArray>
-#include <QSqlQuery>
 #include <QString>
 
 class Config
@@ -38,9 +37,6 @@ public:
     // Writes one key (the member is not changed). GUI thread.
     bool set(const QString &key, const QByteArray &value);
     bool setInt(const QString &key, qint64 value);
-
-private:
-    QSqlQuery query;
 };
 
 extern Config *CONFIG;

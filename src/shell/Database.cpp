@@ -1,5 +1,6 @@
 #include "shell/Database.h"
 
+#include "shell/Logging.h"
 #include "shell/SafePath.h"
 #include "shell/WDialog.h"
 
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -23,6 +25,37 @@ const char *const IMPORT_CONNECTION = "kv4";
 constexpr int MAX_IMPORT_TEXT_BYTES = 1024 * 1024;
 // Package and course identifiers are 12 raw bytes.
 constexpr int ID_BYTES = 12;
+// A logged value longer than this is shown by its size only: identifiers and
+// paths are shown whole, documents and report bodies (which may carry the
+// user's own data) are not.
+constexpr int LOGGED_BYTES = 16;
+constexpr int LOGGED_CHARS = 120;
+
+QString loggedValue(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.type() == QVariant::ByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return bytes.size() <= LOGGED_BYTES ? "x'" + QString::fromLatin1(bytes.toHex()) + '\''
+                                            : QString("<%1 bytes>").arg(bytes.size());
+    }
+    if (value.type() == QVariant::String) {
+        const QString text = value.toString();
+        return text.size() <= LOGGED_CHARS ? '"' + text + '"' : QString("<%1 characters>").arg(text.size());
+    }
+    return value.toString();
+}
+
+void logFailure(const QSqlQuery &query, const QSqlError &error)
+{
+    QStringList values;
+    const int count = query.boundValues().size();
+    for (int i = 0; i < count; ++i)
+        values << loggedValue(query.boundValue(i));
+    qCWarning(lcDatabase).noquote() << "statement failed:" << query.lastQuery() << "| error:"
+                                    << error.text() << "| values:" << values.join(", ");
+}
 
 QWidget *mainWindow()
 {
@@ -53,7 +86,7 @@ bool Database::open()
     // SQLite opens lazily: a file that is not a database, or a folder where
     // nothing can be written, shows only at the first statement.
     QSqlQuery probe;
-    if (!probe.exec("PRAGMA schema_version")) {
+    if (!run(probe, "PRAGMA schema_version")) {
         db.close();
         return false;
     }
@@ -81,12 +114,14 @@ void Database::markVersion()
 {
     if (readVersion() == 0) {
         QSqlQuery q;
-        q.exec("UPDATE configs SET val='1' WHERE key='ver'");
+        run(q, "UPDATE configs SET val='1' WHERE key='ver'");
     }
 }
 
 int Database::readVersion()
 {
+    // Not logged: a new file has no configs table yet, and that is how it is
+    // told apart from one with a schema.
     QSqlQuery q;
     if (q.exec("SELECT val FROM configs WHERE key='ver'") && q.next())
         return QString::fromUtf8(q.value(0).toByteArray()).toInt();
@@ -109,7 +144,7 @@ void Database::createSchema()
     };
     for (const char *sql : statements) {
         QSqlQuery q;
-        q.exec(sql);   // a failing statement is ignored
+        run(q, sql);   // a failing statement is ignored
     }
 }
 
@@ -156,12 +191,12 @@ bool Database::isPlainTable(const QSqlDatabase &old, const QString &name)
     QSqlQuery q(old);
     q.prepare("SELECT sql FROM sqlite_master WHERE type='table' AND name=?");
     q.addBindValue(name);
-    if (!q.exec() || !q.next() || q.value(0).toString().trimmed().startsWith("CREATE VIRTUAL", Qt::CaseInsensitive))
+    if (!run(q) || !q.next() || q.value(0).toString().trimmed().startsWith("CREATE VIRTUAL", Qt::CaseInsensitive))
         return false;
     QSqlQuery columns(old);
     columns.prepare("SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden != 0");
     columns.addBindValue(name);
-    return columns.exec() && columns.next() && columns.value(0).toInt() == 0;
+    return run(columns) && columns.next() && columns.value(0).toInt() == 0;
 }
 
 // False when the table could not be read; a row that fails to insert (for
@@ -172,7 +207,7 @@ bool Database::importPackages(const QSqlDatabase &old)
     packages.prepare("SELECT lid FROM packages WHERE length(CAST(lid AS BLOB)) = ? LIMIT ?");
     packages.addBindValue(ID_BYTES);
     packages.addBindValue(MAX_IMPORT_ROWS);
-    if (!packages.exec())
+    if (!run(packages))
         return false;
     while (packages.next()) {
         const QByteArray lid = packages.value(0).toByteArray();
@@ -181,7 +216,7 @@ bool Database::importPackages(const QSqlDatabase &old)
         QSqlQuery ins;
         ins.prepare("INSERT INTO packages (lid) VALUES (?)");
         ins.addBindValue(lid);
-        ins.exec();
+        run(ins);
     }
     return !packages.lastError().isValid();   // a read that broke off part way
 }
@@ -197,7 +232,7 @@ bool Database::importCourses(const QSqlDatabase &old)
     courses.addBindValue(MAX_IMPORT_TEXT_BYTES);
     courses.addBindValue(MAX_IMPORT_TEXT_BYTES);
     courses.addBindValue(MAX_IMPORT_ROWS);
-    if (!courses.exec())
+    if (!run(courses))
         return false;
     while (courses.next()) {
         const QByteArray lid = courses.value(0).toByteArray();
@@ -210,7 +245,7 @@ bool Database::importCourses(const QSqlDatabase &old)
         ins.addBindValue(cid);
         ins.addBindValue(courses.value(2).toString());
         ins.addBindValue(importedFolder(lid, cid, courses.value(3).toString()));
-        ins.exec();
+        run(ins);
     }
     return !courses.lastError().isValid();
 }
@@ -241,9 +276,36 @@ void Database::reset(const Restart &restart)
     dialog->setMessage(QApplication::translate("QObject", "Restart Failed."), true);
 }
 
+bool Database::run(QSqlQuery &query)
+{
+    // A statement that did not compile (a table gone, say) keeps the cause
+    // from prepare(); exec() would replace it with a parameter count mismatch.
+    const QSqlError prepared = query.lastError();
+    if (prepared.isValid()) {
+        logFailure(query, prepared);
+        return false;
+    }
+    if (query.exec())
+        return true;
+    logFailure(query, query.lastError());
+    return false;
+}
+
+bool Database::run(QSqlQuery &query, const QString &sql)
+{
+    if (query.exec(sql))
+        return true;
+    logFailure(query, query.lastError());
+    return false;
+}
+
 bool Database::showError(const QSqlQuery &query)
 {
-    const QSqlError err = query.lastError();
+    return showError(query.lastError());
+}
+
+bool Database::showError(const QSqlError &err)
+{
     if (err.type() == QSqlError::NoError)
         return false;
     auto *dialog = new WDialog(mainWindow());

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlError;
 class QSqlQuery;
 
 class Database
@@ -28,6 +29,15 @@ public:
     // False when the query has no error; otherwise shows the database error
     // dialog (non-blocking) and returns true so that the caller abandons its work.
     static bool showError(const QSqlQuery &query);
+    static bool showError(const QSqlError &error);
+
+    // Runs a prepared statement (or the given one) and tells whether it
+    // succeeded; a failure is logged under kv.database with the statement, its
+    // error and its bound values. The table classes beside this one (CourseRows,
+    // PackageRows, DownloadRows, UploadRows, MetaRows, ConfigRows) run every
+    // statement through here.
+    static bool run(QSqlQuery &query);
+    static bool run(QSqlQuery &query, const QString &sql);
 
 private:
     static int readVersion();

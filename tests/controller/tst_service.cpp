@@ -5,6 +5,7 @@
 #include "library/ServiceFixture.h"
 #include "shell/SafeImage.h"
 
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtEndian>
 
@@ -44,7 +45,7 @@ private slots:
     {
         const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}}};
         f.server.state().setCourseData(ServiceFixture::CID_A, doc, 77);
-        const QByteArray infoB = ServiceFixture::column("info", ServiceFixture::CID_B);
+        const QByteArray infoB = ServiceFixture::stored(ServiceFixture::CID_B).info;
 
         QVERIFY(f.open(ServiceFixture::CID_A));
         QVERIFY(f.events.errors.isEmpty());
@@ -62,11 +63,11 @@ private slots:
         QVERIFY(f.posts().value(0).tls);
 
         // that course alone is rewritten
-        QCOMPARE(QJsonDocument::fromJson(ServiceFixture::column("data", ServiceFixture::CID_A)).array(), doc);
-        QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 77);
-        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_B).isEmpty());
-        QCOMPARE(ServiceFixture::column("info", ServiceFixture::CID_B), infoB);
-        QVERIFY(ServiceFixture::column("last", ServiceFixture::CID_A).toLongLong() > 0);
+        QCOMPARE(QJsonDocument::fromJson(ServiceFixture::stored(ServiceFixture::CID_A).data).array(), doc);
+        QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_A).sync, 77);
+        QVERIFY(ServiceFixture::stored(ServiceFixture::CID_B).data.isEmpty());
+        QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_B).info, infoB);
+        QVERIFY(ServiceFixture::stored(ServiceFixture::CID_A).last > 0);
 
         // the next opening sends the new stamp
         f.service->closeCourse(0, 0, QString());
@@ -99,6 +100,8 @@ private slots:
         f.server.state().setCourseInfo(ServiceFixture::CID_A, header);
         f.server.state().setCourseData(ServiceFixture::CID_A, doc, 9);
         if (!storedValid) {
+            // An older header without a segment: the program itself never
+            // stores one, so the row is planted by hand.
             QSqlQuery q;
             q.prepare("UPDATE courses SET info = ? WHERE cid = ?");
             q.addBindValue(QByteArray("{\"name\":\"Course A\"}"));
@@ -106,21 +109,21 @@ private slots:
             QVERIFY(q.exec());
         }
         QVERIFY(f.open(ServiceFixture::CID_A));
-        const QJsonObject stored = QJsonDocument::fromJson(ServiceFixture::column("info", ServiceFixture::CID_A)).object();
+        const QJsonObject stored = QJsonDocument::fromJson(ServiceFixture::stored(ServiceFixture::CID_A).info).object();
         if (storedValid) {
             QVERIFY(f.events.errors.isEmpty());
             QCOMPARE(f.events.shown, 1);
             QVERIFY(f.events.prefix.contains(ServiceFixture::CDN_A));
             QCOMPARE(stored.value("name").toString(), QString("Course A renamed"));
             QCOMPARE(stored.value("cdn").toString(), QString(ServiceFixture::CDN_A));
-            QCOMPARE(QJsonDocument::fromJson(ServiceFixture::column("data", ServiceFixture::CID_A)).array(), doc);
-            QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 9);
+            QCOMPARE(QJsonDocument::fromJson(ServiceFixture::stored(ServiceFixture::CID_A).data).array(), doc);
+            QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_A).sync, 9);
         } else {
             QCOMPARE(f.events.errors, QList<int>{22});
             QCOMPARE(f.events.shown, 0);
             QVERIFY(!f.service->isOpen());
             QCOMPARE(stored.value("name").toString(), QString("Course A"));
-            QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toLongLong(), 0);
+            QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_A).sync, 0);
         }
     }
 
@@ -132,7 +135,7 @@ private slots:
         QCOMPARE(f.events.shown, 0);
         QVERIFY(!f.service->isOpen());
         QVERIFY(!f.events.busy);
-        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty());
+        QVERIFY(ServiceFixture::stored(ServiceFixture::CID_A).data.isEmpty());
         // choosing the course again repeats the whole opening
         QVERIFY(f.open(ServiceFixture::CID_A));
         QCOMPARE(f.events.shown, 1);
@@ -190,7 +193,7 @@ private slots:
         QCOMPARE(f.events.errors, QList<int>{3});
         QCOMPARE(f.events.numbers, QList<int>{QNetworkReply::SslHandshakeFailedError});
         QCOMPARE(f.events.shown, 0);
-        QVERIFY(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty());
+        QVERIFY(ServiceFixture::stored(ServiceFixture::CID_A).data.isEmpty());
         QVERIFY(stranger.reports().isEmpty());
     }
 
@@ -297,11 +300,8 @@ private slots:
     void unusableStoredFolderNotOpened()
     {
         QFETCH(QString, path);
-        QSqlQuery q;
-        q.prepare("UPDATE courses SET path = ? WHERE cid = ?");
-        q.addBindValue(path);
-        q.addBindValue(ServiceFixture::raw(ServiceFixture::CID_A));
-        QVERIFY(q.exec());
+        QVERIFY(CourseRows::setPath(ServiceFixture::raw(ServiceFixture::LID), ServiceFixture::raw(ServiceFixture::CID_A),
+                                    path));
         const QString previous = QDir::currentPath();
         const QString current = TestEnv::root() + "/current";
         QVERIFY(QDir().mkpath(current));
@@ -416,7 +416,7 @@ private slots:
             QVERIFY(f.open(ServiceFixture::CID_A));
             QCOMPARE(f.events.shown, aborted ? 0 : 1);
             QCOMPARE(f.events.errors, aborted ? QList<int>{3} : QList<int>{});
-            QCOMPARE(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty(), aborted);
+            QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_A).data.isEmpty(), aborted);
         } else if (request == "image") {
             QFile::remove(image);
             f.service->fetchImage("head.png");

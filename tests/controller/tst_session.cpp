@@ -19,7 +19,11 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
+#include "shell/ConfigRows.h"
 #include "shell/Hosts.h"
+#include "shell/MetaRows.h"
+#include "shell/PackageRows.h"
+#include "shell/UploadRows.h"
 #include "shell/WDialog.h"
 #include "shell/WSlider.h"
 #include "support/MediaFixtures.h"
@@ -29,7 +33,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <cerrno>
 #include <memory>
 
@@ -56,18 +59,14 @@ QByteArray entries(const QList<QPair<int, int>> &log)
 QList<QByteArray> uploads()
 {
     QList<QByteArray> bodies;
-    QSqlQuery q("SELECT body FROM uploads ORDER BY id");
-    while (q.next())
-        bodies.append(q.value(0).toByteArray());
+    for (const UploadRow &row : UploadRows::all())
+        bodies.append(row.body);
     return bodies;
 }
 
 int resume(const QByteArray &id)
 {
-    QSqlQuery q;
-    q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
-    q.addBindValue(id);
-    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    return int(MetaRows::resumePosition(id, -1));
 }
 
 const char *MEDIA = "5f0000000000000000000001";
@@ -130,9 +129,8 @@ class TestSession : public QObject
 
     static void clearTables()
     {
-        QSqlQuery q;
-        q.exec("DELETE FROM uploads");
-        q.exec("DELETE FROM metas");
+        UploadRows::clear();
+        MetaRows::clear();
     }
 
     void writeFile(const QString &name, const QByteArray &bytes)
@@ -296,10 +294,7 @@ private slots:
 
     void errorBeforeTheFirstSecondKeepsTheResumePosition()
     {
-        QSqlQuery q;
-        q.prepare("INSERT INTO metas (id, key, num) VALUES (?, 0, 500)");
-        q.addBindValue(raw(MEDIA));
-        QVERIFY(q.exec());
+        QVERIFY(MetaRows::setResumePosition(raw(MEDIA), 500));
         hold(media.get());
         emit engine()->Error(602, -2, QString());
         QVERIFY(!win->currentItem);
@@ -413,9 +408,7 @@ private slots:
         QVERIFY(understand);
         understand->click();
         QVERIFY(CONFIG->pratea);
-        QSqlQuery q("SELECT val FROM configs WHERE key = 'pratea'");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(ConfigRows::all().value("pratea"), QByteArray("1"));
 
         closeDialogs();
         rate->SetValue(15, false);
@@ -551,12 +544,7 @@ private slots:
         QFETCH(QJsonObject, user);
         QFETCH(QJsonArray, exams);
         const QByteArray lid = raw("5a0000000000000000000001");
-        QSqlQuery q;
-        q.exec("DELETE FROM packages");
-        q.prepare("INSERT INTO packages (lid, user, info) VALUES (?, ?, '{}')");
-        q.addBindValue(lid);
-        q.addBindValue(QJsonDocument(user).toJson(QJsonDocument::Compact));
-        QVERIFY(q.exec());
+        QVERIFY(PackageRows::addImported(lid, QJsonDocument(user).toJson(QJsonDocument::Compact), "{}"));
         win->lid = lid;
         win->packageUser = user;
         exam->passed = passed;
@@ -568,9 +556,7 @@ private slots:
         QCOMPARE(quint8(uploads().first().at(0)), quint8(111));
         QVERIFY(uploads().first().endsWith("exam report"));
         QCOMPARE(win->packageUser.value("exams").toArray(), exams);
-        QVERIFY(q.exec("SELECT user FROM packages"));
-        QVERIFY(q.next());
-        const QJsonObject stored = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+        const QJsonObject stored = QJsonDocument::fromJson(PackageRows::user(lid)).object();
         QCOMPARE(stored.value("exams").toArray(), exams);
         if (passed)
             QCOMPARE(stored.value("overlay"), user.value("overlay"));

@@ -2,6 +2,7 @@
 // and deletion, failures that keep the row, and the resend at the next start.
 #include "controller/Uploads.h"
 #include "library/ServiceFixture.h"
+#include "shell/UploadRows.h"
 
 #include <QNetworkReply>
 
@@ -13,9 +14,8 @@ class TestUploads : public QObject
     static QList<QPair<qint64, QByteArray>> rows()
     {
         QList<QPair<qint64, QByteArray>> out;
-        QSqlQuery q("SELECT id, body FROM uploads ORDER BY id");
-        while (q.next())
-            out.append({q.value(0).toLongLong(), q.value(1).toByteArray()});
+        for (const UploadRow &row : UploadRows::all())
+            out.append({row.id, row.body});
         return out;
     }
 

@@ -12,7 +12,11 @@
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
+#include "shell/ConfigRows.h"
 #include "shell/Hosts.h"
+#include "shell/MetaRows.h"
+#include "shell/PackageRows.h"
+#include "shell/UploadRows.h"
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
 
@@ -20,7 +24,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -43,9 +46,8 @@ QJsonObject entry(const QByteArray &id, const QString &type)
 QList<QByteArray> uploadBodies()
 {
     QList<QByteArray> bodies;
-    QSqlQuery q("SELECT body FROM uploads ORDER BY id");
-    while (q.next())
-        bodies << q.value(0).toByteArray();
+    for (const UploadRow &row : UploadRows::all())
+        bodies << row.body;
     return bodies;
 }
 
@@ -93,8 +95,8 @@ private slots:
 
     void init()
     {
-        QSqlQuery("DELETE FROM uploads");
-        QSqlQuery("DELETE FROM metas");
+        QVERIFY(UploadRows::clear());
+        QVERIFY(MetaRows::clear());
         closeDialogs();
     }
 
@@ -154,11 +156,7 @@ private slots:
             QCOMPARE(bodies[0].left(2), QByteArray("\x6e\x01", 2));   // kind byte 110, format 1
             QVERIFY(bodies[0].endsWith(payload));
         }
-        QSqlQuery q;
-        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
-        q.addBindValue(ITEM_ID);
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(q.value(0).toInt(), resume);
+        QCOMPARE(MetaRows::resumePosition(ITEM_ID, -1), qint64(resume));
         win->currentMedia = nullptr;
     }
 
@@ -197,9 +195,7 @@ private slots:
         QVERIFY(understand);
         understand->click();
         QVERIFY(CONFIG->pratea);
-        QSqlQuery q("SELECT val FROM configs WHERE key = 'pratea'");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(ConfigRows::all().value("pratea"), QByteArray("1"));
         closeDialogs();
         rate->SetValue(7, false);
         QVERIFY(openDialogs(win, Win::tr("Rate Computation.")).isEmpty());
@@ -209,12 +205,7 @@ private slots:
 
     void passedExamIsRecorded()
     {
-        QSqlQuery insert;
-        insert.prepare("INSERT OR REPLACE INTO packages (lid, user, info) VALUES (?, ?, ?)");
-        insert.addBindValue(LID);
-        insert.addBindValue(QByteArray("{}"));
-        insert.addBindValue(QByteArray("{}"));
-        QVERIFY(insert.exec());
+        QVERIFY(PackageRows::addImported(LID, "{}", "{}"));
         win->lid = LID;
         win->packageUser = QJsonObject{{"overlay", 1}};
         WExam exam(entry(EXAM_ID, "exm"), 1, nullptr, nullptr, nullptr, true, nullptr);
@@ -223,11 +214,7 @@ private slots:
         QCOMPARE(bodies.size(), 1);   // sent at once (and kept while the service is away)
         QCOMPARE(quint8(bodies[0].at(0)), quint8(111));
         QVERIFY(bodies[0].endsWith("report"));
-        QSqlQuery q;
-        q.prepare("SELECT user FROM packages WHERE lid = ?");
-        q.addBindValue(LID);
-        QVERIFY(q.exec() && q.next());
-        const QJsonObject user = QJsonDocument::fromJson(q.value(0).toByteArray()).object();
+        const QJsonObject user = QJsonDocument::fromJson(PackageRows::user(LID)).object();
         QCOMPARE(user.value("exams").toArray(), QJsonArray{QString(EXAM_ID.toHex())});
         QCOMPARE(user.value("overlay").toInt(), 1);
     }
@@ -263,11 +250,9 @@ private slots:
         CONFIG->pgain = 33;
         win->close();
         QVERIFY(!win->isVisible());
-        QSqlQuery q("SELECT key, val FROM configs WHERE key IN ('prate', 'pgain') ORDER BY key");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(1).toInt(), 33);
-        QVERIFY(q.next());
-        QCOMPARE(q.value(1).toInt(), 7);
+        const QMap<QString, QByteArray> stored = ConfigRows::all();
+        QCOMPARE(stored.value("pgain"), QByteArray("33"));
+        QCOMPARE(stored.value("prate"), QByteArray("7"));
         win->currentExam = nullptr;
     }
 
@@ -294,14 +279,8 @@ private slots:
         const QList<QByteArray> bodies = uploadBodies();
         QCOMPARE(bodies.size(), 1);
         QVERIFY(bodies[0].endsWith(Session::watchPayload(ITEM_ID, {{0, 4}})));
-        QSqlQuery q;
-        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
-        q.addBindValue(ITEM_ID);
-        QVERIFY(q.exec() && q.next());
-        QCOMPARE(q.value(0).toInt(), 20);
-        QSqlQuery stored("SELECT val FROM configs WHERE key = 'pgain'");
-        QVERIFY(stored.next());
-        QCOMPARE(stored.value(0).toInt(), 44);
+        QCOMPARE(MetaRows::resumePosition(ITEM_ID, -1), qint64(20));
+        QCOMPARE(ConfigRows::all().value("pgain"), QByteArray("44"));
         win->currentMedia = nullptr;
     }
 };

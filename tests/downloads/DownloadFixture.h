@@ -8,15 +8,16 @@
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "shell/BButton.h"
-#include "shell/Hosts.h"
+#include "shell/CourseRows.h"
+#include "shell/DownloadRows.h"
 #include "shell/WLoad.h"
+#include "shell/Hosts.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -86,13 +87,9 @@ public:
         TestEnv::dropDatabase();
         if (!TestEnv::openDatabase() || !QDir().mkpath(folder()))
             return false;
-        QSqlQuery q;
-        q.prepare("INSERT INTO courses (lid, cid, info, path, last) VALUES (?, ?, ?, ?, 0)");
-        q.addBindValue(raw(LID));
-        q.addBindValue(raw(CID));
-        q.addBindValue(QJsonDocument(QJsonObject{{"name", "Course"}, {"cdn", SEG}}).toJson());
-        q.addBindValue(folder());
-        return q.exec();
+        const QJsonObject info{{"name", "Course"}, {"cdn", SEG}};
+        return CourseRows::addImported(raw(LID), raw(CID), QString::fromUtf8(QJsonDocument(info).toJson()), folder(),
+                                       0);
     }
 
     // The screen, with the worker's retry pause shortened; not yet scheduled.
@@ -139,7 +136,7 @@ public:
 
     int storedEntries() const
     {
-        QSqlQuery q("SELECT COUNT(*) FROM downloads");
-        return q.next() ? q.value(0).toInt() : -1;
+        QVector<DownloadRow> rows;
+        return DownloadRows::all(&rows) ? rows.size() : -1;
     }
 };

@@ -188,23 +188,28 @@ private slots:
     // Entries that cannot have a file fail at once, without a request or a file.
     void noTarget_data()
     {
-        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("row");   // how the course row is spoilt
         QTest::addColumn<bool>("dropFolder");
         QTest::addColumn<bool>("linkOut");
         QTest::newRow("folder gone") << QString() << true << false;
-        QTest::newRow("course row gone") << QString("DELETE FROM courses") << false << false;
-        QTest::newRow("relative folder") << QString("UPDATE courses SET path = 'course/'") << false << false;
-        QTest::newRow("bad CDN segment") << QString("UPDATE courses SET info = '{\"cdn\":\"../x\"}'") << false
-                                         << false;
+        QTest::newRow("course row gone") << QString("gone") << false << false;
+        QTest::newRow("relative folder") << QString("relative") << false << false;
+        QTest::newRow("bad CDN segment") << QString("segment") << false << false;
         QTest::newRow("target links out of the folder") << QString() << false << true;
     }
     void noTarget()
     {
-        QFETCH(QString, sql);
+        QFETCH(QString, row);
         QFETCH(bool, dropFolder);
         QFETCH(bool, linkOut);
-        if (!sql.isEmpty())
-            QVERIFY(QSqlQuery().exec(sql));
+        const QByteArray lid = DownloadFixture::raw(DownloadFixture::LID);
+        const QByteArray cid = DownloadFixture::raw(DownloadFixture::CID);
+        if (row == "gone")
+            QVERIFY(CourseRows::remove(lid, cid));
+        else if (row == "relative")
+            QVERIFY(CourseRows::setPath(lid, cid, "course/"));
+        else if (row == "segment")
+            QVERIFY(CourseRows::storeRefresh(lid, cid, R"({"cdn":"../x"})", QByteArray(), 0));
         if (dropFolder)
             QVERIFY(QDir(DownloadFixture::folder()).removeRecursively());
         QTemporaryDir outside;

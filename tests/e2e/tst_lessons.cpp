@@ -23,6 +23,7 @@
 #include "shell/Hosts.h"
 #include "shell/WDialog.h"
 #include "support/MediaFixtures.h"
+#include "shell/PackageRows.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -34,7 +35,6 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 
 namespace {
 const char *LID = "5a00000000000000000000f1";
@@ -237,11 +237,7 @@ private slots:
         QCOMPARE(report.lid, raw(LID));
         QCOMPARE(report.cid, raw(CID));
         QCOMPARE(report.payload.toHex(), QByteArray(EXAM) + "02" + Q1 + "00" + Q2 + "00");
-        QSqlQuery q;
-        q.prepare("SELECT user FROM packages WHERE lid = ?");
-        q.addBindValue(raw(LID));
-        QVERIFY(q.exec() && q.next());
-        QVERIFY(QJsonDocument::fromJson(q.value(0).toByteArray()).object().value("exams").toArray().contains(EXAM));
+        QVERIFY(QJsonDocument::fromJson(PackageRows::user(raw(LID))).object().value("exams").toArray().contains(EXAM));
 
         // The gate is lifted at once: the video plays.
         win->openItem(video);

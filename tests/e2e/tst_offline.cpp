@@ -22,11 +22,11 @@
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "support/MediaFixtures.h"
+#include "shell/UploadRows.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 
 namespace {
 const char *LID = "5a00000000000000000000f1";
@@ -127,8 +127,7 @@ class TestOffline : public QObject
 
     static int storedUploads()
     {
-        QSqlQuery q("SELECT COUNT(*) FROM uploads");
-        return q.next() ? q.value(0).toInt() : -1;
+        return UploadRows::all().size();
     }
 
 private slots:

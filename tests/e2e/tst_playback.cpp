@@ -18,11 +18,12 @@
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "support/MediaFixtures.h"
+#include "shell/MetaRows.h"
+#include "shell/UploadRows.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSqlQuery>
 #include <QtEndian>
 
 namespace {
@@ -124,16 +125,12 @@ class TestPlayback : public QObject
 
     static int resume()
     {
-        QSqlQuery q;
-        q.prepare("SELECT num FROM metas WHERE id = ? AND key = 0");
-        q.addBindValue(raw(VIDEO));
-        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        return int(MetaRows::resumePosition(raw(VIDEO), -1));
     }
 
     static int storedUploads()
     {
-        QSqlQuery q("SELECT COUNT(*) FROM uploads");
-        return q.next() ? q.value(0).toInt() : -1;
+        return UploadRows::all().size();
     }
 
 private slots:
@@ -258,9 +255,7 @@ private slots:
         // second is the last one delivered before the session stopped.
         QVERIFY2(qAbs(resume() - closedAt) <= 1, qPrintable(QString("%1 vs %2").arg(resume()).arg(closedAt)));
         QCOMPARE(storedUploads(), 1);
-        QSqlQuery q("SELECT body FROM uploads");
-        QVERIFY(q.next());
-        const QByteArray body = q.value(0).toByteArray();
+        const QByteArray body = UploadRows::all().value(0).body;
         QCOMPARE(body.left(2), QByteArray("\x6e\x01", 2));   // kind byte 110, format 1
         QCOMPARE(body.mid(2, 24), raw(LID) + raw(CID));
         QCOMPARE(body.mid(26, 12), raw(VIDEO));

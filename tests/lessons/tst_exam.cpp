@@ -6,6 +6,7 @@
 #include "lessons/BLoad.h"
 #include "lessons/MExam.h"
 #include "lessons/WQuestion.h"
+#include "shell/MetaRows.h"
 #include "support/TestEnv.h"
 
 #include <QButtonGroup>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QAbstractButton>
 #include <memory>
 #include <set>
@@ -53,10 +53,7 @@ QJsonObject examEntry(const ExamShape &shape)
 
 qint64 storedTime()
 {
-    QSqlQuery q;
-    q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
-    q.addBindValue(QByteArray::fromHex(EXAM_HEX.toLatin1()));
-    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    return MetaRows::examTime(QByteArray::fromHex(EXAM_HEX.toLatin1()), -1);
 }
 }
 
@@ -89,7 +86,7 @@ private slots:
 
     void init()
     {
-        QSqlQuery("DELETE FROM metas");
+        QVERIFY(MetaRows::clear());
         clock = T0;
         requests = 0;
         panel.reset(new MExam);

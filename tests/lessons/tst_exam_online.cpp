@@ -6,10 +6,10 @@
 #include "lessons/BLoad.h"
 #include "lessons/MExam.h"
 #include "library/ServiceFixture.h"
+#include "shell/MetaRows.h"
 #include "shell/WLoad.h"
 
 #include <QLabel>
-#include <QSqlQuery>
 
 namespace {
 const char *EXAM = "e0000000000000000000e0e1";
@@ -19,10 +19,7 @@ constexpr int REPLY_WAIT_MS = 10000;
 
 qint64 storedTime()
 {
-    QSqlQuery q;
-    q.prepare("SELECT num FROM metas WHERE id=? AND key=0");
-    q.addBindValue(QByteArray::fromHex(EXAM));
-    return q.exec() && q.next() ? q.value(0).toLongLong() : -1;
+    return MetaRows::examTime(QByteArray::fromHex(EXAM), -1);
 }
 }
 
@@ -56,7 +53,7 @@ private slots:
     {
         fixture.server.clearFaults();
         fixture.server.clearRequests();
-        QSqlQuery("DELETE FROM metas");
+        QVERIFY(MetaRows::clear());
         const QJsonObject entry{{"type", "exm"}, {"stat", 1}, {"_id", EXAM}, {"name", "Online"},
                                 {"items", QJsonArray{QJsonObject{{"_id", "0000000000000000000000a1"},
                                                                  {"desc", "Q"}, {"opts", QJsonArray{"a", "b"}}}}},

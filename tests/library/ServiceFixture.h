@@ -6,12 +6,12 @@
 #include "DevServer.h"
 #include "controller/Service.h"
 #include "library/PackageImport.h"
+#include "shell/CourseRows.h"
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -156,16 +156,15 @@ public:
         return QTest::qWaitFor([&] { return events.busyEnds > ends; }, 10000);
     }
 
-    static QByteArray column(const char *column, const char *cid)
+    // The stored course row (empty when there is none).
+    static CourseRow stored(const char *cid)
     {
-        QSqlQuery q;
-        q.prepare(QString("SELECT %1 FROM courses WHERE lid = ? AND cid = ?").arg(column));
-        q.addBindValue(raw(LID));
-        q.addBindValue(raw(cid));
-        return q.exec() && q.next() ? q.value(0).toByteArray() : QByteArray();
+        CourseRow row;
+        CourseRows::find(raw(LID), raw(cid), &row);
+        return row;
     }
 
-    static QString folder(const char *cid) { return QString::fromUtf8(column("path", cid)); }
+    static QString folder(const char *cid) { return stored(cid).path; }
 
     QList<DevRequest> posts() const
     {

@@ -1,6 +1,8 @@
 // Course package import: folders per package and course, re-import keeping a
 // course's folder, and refused files that change nothing.
 #include "library/PackageImport.h"
+#include "shell/CourseRows.h"
+#include "shell/PackageRows.h"
 #include "support/TestEnv.h"
 
 #include <QFileDialog>
@@ -8,7 +10,6 @@
 #include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlQuery>
 #include <sys/stat.h>
 
 namespace {
@@ -28,18 +29,16 @@ QJsonObject package(const QJsonArray &courses)
                        {"courses", courses}};
 }
 
-int count(const char *table)
+CourseRow stored(const QString &cid)
 {
-    QSqlQuery q(QString("SELECT COUNT(*) FROM %1").arg(table));
-    return q.next() ? q.value(0).toInt() : -1;
+    CourseRow row;
+    CourseRows::find(QByteArray::fromHex(LID.toLatin1()), QByteArray::fromHex(cid.toLatin1()), &row);
+    return row;
 }
 
 QString pathOf(const QString &cid)
 {
-    QSqlQuery q;
-    q.prepare("SELECT path FROM courses WHERE cid = ?");
-    q.addBindValue(QByteArray::fromHex(cid.toLatin1()));
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    return stored(cid).path;
 }
 } // namespace
 
@@ -69,22 +68,22 @@ private slots:
     void oneCourseUsesPackageFolder()
     {
         QCOMPARE(PackageImport::importFile(write(package({course(CID1)}))), QString());
-        QCOMPARE(count("packages"), 1);
-        QCOMPARE(count("courses"), 1);
+        QCOMPARE(PackageRows::all().size(), 1);
+        QCOMPARE(CourseRows::all().size(), 1);
         QCOMPARE(pathOf(CID1), base() + "/");
         QVERIFY(QDir(base()).exists());
-        QSqlQuery q("SELECT p.user, p.info, c.info, c.last FROM packages p JOIN courses c ON c.lid = p.lid");
-        QVERIFY(q.next());
-        QCOMPARE(QJsonDocument::fromJson(q.value(0).toByteArray()).object(), (QJsonObject{{"k", 1}}));
-        QCOMPARE(QJsonDocument::fromJson(q.value(1).toByteArray()).object().value("name").toString(), QString("Pub"));
-        QCOMPARE(QJsonDocument::fromJson(q.value(2).toByteArray()).object().value("cdn").toString(), CDN);
-        QVERIFY(q.value(3).toLongLong() > 0);
+        const PackageRow package = PackageRows::all().value(0);
+        const CourseRow course = stored(CID1);
+        QCOMPARE(QJsonDocument::fromJson(package.user).object(), (QJsonObject{{"k", 1}}));
+        QCOMPARE(QJsonDocument::fromJson(package.info).object().value("name").toString(), QString("Pub"));
+        QCOMPARE(QJsonDocument::fromJson(course.info).object().value("cdn").toString(), CDN);
+        QVERIFY(course.last > 0);
     }
 
     void severalCoursesOneFolderEach()
     {
         QCOMPARE(PackageImport::importFile(write(package({course(CID1), course(CID2)}))), QString());
-        QCOMPARE(count("courses"), 2);
+        QCOMPARE(CourseRows::all().size(), 2);
         QCOMPARE(pathOf(CID1), base() + "/" + CID1 + "/");
         QCOMPARE(pathOf(CID2), base() + "/" + CID2.toLower() + "/");
         QVERIFY(QDir(pathOf(CID1)).exists());
@@ -95,19 +94,13 @@ private slots:
     {
         QCOMPARE(PackageImport::importFile(write(package({course(CID1)}))), QString());
         const QString moved = TestEnv::root() + "/elsewhere/";
-        QSqlQuery q;
-        q.prepare("UPDATE courses SET path = ?");
-        q.addBindValue(moved);
-        QVERIFY(q.exec());
+        QVERIFY(CourseRows::setPath(QByteArray::fromHex(LID.toLatin1()), QByteArray::fromHex(CID1.toLatin1()), moved));
         QJsonObject renamed = course(CID1);
         renamed["name"] = "Renamed";
         QCOMPARE(PackageImport::importFile(write(package({renamed}))), QString());
-        QCOMPARE(count("courses"), 1);
+        QCOMPARE(CourseRows::all().size(), 1);
         QCOMPARE(pathOf(CID1), moved);
-        QSqlQuery info("SELECT info FROM courses");
-        QVERIFY(info.next());
-        QCOMPARE(QJsonDocument::fromJson(info.value(0).toByteArray()).object().value("name").toString(),
-                 QString("Renamed"));
+        QCOMPARE(QJsonDocument::fromJson(stored(CID1).info).object().value("name").toString(), QString("Renamed"));
     }
 
     void refusedChangesNothing_data()
@@ -141,8 +134,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QVERIFY(!PackageImport::importFile(write(bytes)).isEmpty());
-        QCOMPARE(count("packages"), 0);
-        QCOMPARE(count("courses"), 0);
+        QCOMPARE(PackageRows::all().size(), 0);
+        QCOMPARE(CourseRows::all().size(), 0);
         QVERIFY(!QDir(TestEnv::documents() + "/Kestrova").exists());
     }
 
@@ -164,7 +157,7 @@ private slots:
             list.append(course(QString::number(i, 16).rightJustified(24, '0')));
         const QString reason = PackageImport::importFile(write(package(list)));
         QCOMPARE(reason.isEmpty(), accepted);
-        QCOMPARE(count("courses"), accepted ? courses : 0);
+        QCOMPARE(CourseRows::all().size(), accepted ? courses : 0);
         QCOMPARE(QDir(base()).exists(), accepted);
     }
 
@@ -202,7 +195,7 @@ private slots:
         else
             QVERIFY(QFile::link(dir + "/none", file = dir + "/dangling.kvpkg"));
         QVERIFY(!PackageImport::importFile(file).isEmpty());
-        QCOMPARE(count("packages"), 0);
+        QCOMPARE(PackageRows::all().size(), 0);
     }
 
     void linkToPackageAccepted()
@@ -211,7 +204,7 @@ private slots:
         QFile::remove(link);
         QVERIFY(QFile::link(write(package({course(CID1)})), link));
         QCOMPARE(PackageImport::importFile(link), QString());
-        QCOMPARE(count("courses"), 1);
+        QCOMPARE(CourseRows::all().size(), 1);
     }
 
     // Whatever size a file claims, at most the limit and one byte are read.
@@ -220,14 +213,14 @@ private slots:
         QByteArray bytes = QJsonDocument(package({course(CID1)})).toJson();
         bytes.append(QByteArray(16 * 1024 * 1024, ' '));
         QVERIFY(!PackageImport::importFile(write(bytes)).isEmpty());
-        QCOMPARE(count("packages"), 0);
+        QCOMPARE(PackageRows::all().size(), 0);
     }
 
     void unreadableFileRefused()
     {
         const QString reason = PackageImport::importFile(TestEnv::root() + "/missing.kvpkg");
         QVERIFY(reason.contains("missing.kvpkg"));
-        QCOMPARE(count("packages"), 0);
+        QCOMPARE(PackageRows::all().size(), 0);
     }
 
     // The home folder has no Downloads folder (a fresh account); the chooser

@@ -2,7 +2,9 @@
 // deleting a course or its files, the empty library, opening by click.
 #include "library/SCourses.h"
 #include "library/WCourse.h"
+#include "shell/CourseRows.h"
 #include "shell/Hosts.h"
+#include "shell/PackageRows.h"
 #include "shell/SafeName.h"
 #include "support/TestEnv.h"
 
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QSqlQuery>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -23,18 +24,12 @@ QByteArray cid(int n) { return QByteArray::fromHex(QByteArray::number(n).rightJu
 void addCourse(int n, const QString &name, const QString &desc, qint64 last, const QString &path = QString(),
                const QJsonArray &data = QJsonArray(), const QString &image = QString())
 {
-    QSqlQuery q;
-    q.prepare("INSERT INTO courses (lid, cid, info, path, last, data) VALUES (?, ?, ?, ?, ?, ?)");
-    q.addBindValue(LID);
-    q.addBindValue(cid(n));
     QJsonObject info{{"name", name}, {"desc", desc}, {"cdn", "0123456789abcdef0123456789abcdef"}};
     if (!image.isEmpty())
         info["img"] = image;
-    q.addBindValue(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Compact)));
-    q.addBindValue(path);
-    q.addBindValue(last);
-    q.addBindValue(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    QVERIFY(q.exec());
+    const QByteArray header = QJsonDocument(info).toJson(QJsonDocument::Compact);
+    QVERIFY(CourseRows::addImported(LID, cid(n), QString::fromUtf8(header), path, last));
+    QVERIFY(CourseRows::storeRefresh(LID, cid(n), header, QJsonDocument(data).toJson(QJsonDocument::Compact), 0));
 }
 
 // Item ids of the two courses that share folders in the deletion tests.
@@ -95,10 +90,7 @@ private slots:
     {
         TestEnv::dropDatabase();
         QVERIFY(TestEnv::openDatabase());
-        QSqlQuery q;
-        q.prepare("INSERT INTO packages (lid, user, info) VALUES (?, '{}', '{}')");
-        q.addBindValue(LID);
-        QVERIFY(q.exec());
+        QVERIFY(PackageRows::addImported(LID, "{}", "{}"));
         screen = new SCourses;
         screen->resize(350, 600);
     }
@@ -146,11 +138,7 @@ private slots:
     void courseWithoutPackageNotListed()
     {
         addCourse(1, "Listed", "", 1);
-        QSqlQuery q;
-        q.prepare("INSERT INTO courses (lid, cid, info, last) VALUES (?, ?, '{}', 5)");
-        q.addBindValue(QByteArray::fromHex("ff0000000000000000000001"));
-        q.addBindValue(cid(9));
-        QVERIFY(q.exec());
+        QVERIFY(CourseRows::addImported(QByteArray::fromHex("ff0000000000000000000001"), cid(9), "{}", QString(), 5));
         QVERIFY(screen->refresh());
         QCOMPARE(names(), QStringList({"Listed"}));
     }
@@ -243,9 +231,7 @@ private slots:
         const QString chosen = TestEnv::root() + "/new place";
         c->setPath(chosen);
         QCOMPARE(c->path(), chosen + "/");
-        QSqlQuery q("SELECT path FROM courses");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), chosen + "/");
+        QCOMPARE(CourseRows::all().value(0).path, chosen + "/");
     }
 
     void deleteCourseKeepsFiles()
@@ -362,9 +348,7 @@ private slots:
         WCourse *c = screen->courses().at(0);
         QVERIFY(!c->setPath(chosen));
         QCOMPARE(c->path(), QString("/old/place/"));
-        QSqlQuery q("SELECT path FROM courses");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QString("/old/place/"));
+        QCOMPARE(CourseRows::all().value(0).path, QString("/old/place/"));
         QWidget *dialog = nullptr;
         QTRY_VERIFY((dialog = QApplication::activeModalWidget()) != nullptr);
         dialog->close();

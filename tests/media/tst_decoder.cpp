@@ -10,6 +10,7 @@
 #include "media/Overlay.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
+#include "shell/MetaRows.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
@@ -17,7 +18,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(MediaFixtures::Kind)
@@ -100,11 +100,7 @@ class TestDecoder : public QObject
 
     void setResume(const QByteArray &id, int second)
     {
-        QSqlQuery q;
-        q.prepare("REPLACE INTO metas (id, key, num) VALUES (?, 0, ?)");
-        q.addBindValue(id);
-        q.addBindValue(second);
-        QVERIFY(q.exec());
+        QVERIFY(MetaRows::setResumePosition(id, second));
     }
 
     // The first Playing after the open's -1.

@@ -4,6 +4,8 @@
 #include "shell/WSlider.h"
 #include "settings/SSettings.h"
 #include "shell/Config.h"
+#include "shell/ConfigRows.h"
+#include "shell/CourseRows.h"
 #include "shell/Database.h"
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
@@ -16,19 +18,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSqlQuery>
 #include <QWheelEvent>
 
 namespace {
 // The stored value of a key, or a null array when the key was never written.
 QByteArray stored(const QString &key)
 {
-    QSqlQuery q;
-    q.prepare("SELECT val FROM configs WHERE key = ?");
-    q.addBindValue(key);
-    if (q.exec() && q.next())
-        return q.value(0).toByteArray();
-    return QByteArray();
+    return ConfigRows::all().value(key);
 }
 
 // Writes keys as an earlier run would have, then loads them into CONFIG.
@@ -562,8 +558,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("media bytes");
         }
-        QSqlQuery q;
-        QVERIFY(q.exec("INSERT INTO courses (lid, cid, path) VALUES (x'01', x'02', '" + course + "')"));
+        QVERIFY(CourseRows::addImported(QByteArray("\x01"), QByteArray("\x02"), QString(), course, 0));
         const QString db = QDir(Database::folder()).filePath("kv5.db");
         QVERIFY(QFile::exists(db));
         build();
@@ -579,9 +574,7 @@ private slots:
         QVERIFY(QFile::exists(media));
         QVERIFY(QFileInfo(course + "/data").isDir());
         if (!gone) {
-            QSqlQuery rows;
-            QVERIFY(rows.exec("SELECT COUNT(*) FROM courses") && rows.next());
-            QCOMPARE(rows.value(0).toInt(), 1);
+            QCOMPARE(CourseRows::all().size(), 1);
         }
     }
 };

@@ -1,8 +1,8 @@
 // Loading and writing settings: defaults, conversions and clamps.
 #include "shell/Config.h"
+#include "shell/ConfigRows.h"
 #include "support/TestEnv.h"
 
-#include <QSqlQuery>
 
 class TestConfig : public QObject
 {
@@ -10,11 +10,7 @@ class TestConfig : public QObject
 
     void store(const QString &key, const QByteArray &val)
     {
-        QSqlQuery q;
-        q.prepare("REPLACE INTO configs (key, val) VALUES (?, ?)");
-        q.addBindValue(key);
-        q.addBindValue(val);
-        QVERIFY(q.exec());
+        QVERIFY(ConfigRows::set(key, val));
     }
 
 private slots:
@@ -113,9 +109,7 @@ private slots:
         c.load();
         QVERIFY(c.setInt("prate", 9));
         QVERIFY(c.set("plang", QString("Kurdi").toUtf8()));
-        QSqlQuery q("SELECT val FROM configs WHERE key='prate'");
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toByteArray(), QByteArray("9"));
+        QCOMPARE(ConfigRows::all().value("prate"), QByteArray("9"));
         Config again;
         again.load();
         QCOMPARE(again.prate, 9);

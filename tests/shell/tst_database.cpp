@@ -1,12 +1,15 @@
 // The local database: schema creation, version marker, the one-time import of an
 // older file (also a hostile one), and files that cannot be used.
 #include "shell/Database.h"
+#include "shell/DownloadRows.h"
+#include "shell/UploadRows.h"
 #include "shell/SafePath.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -350,6 +353,31 @@ private slots:
         QCOMPARE(count("SELECT count(*) FROM courses"), 0);
         QCOMPARE(count("SELECT count(*) FROM packages"), 0);
         QVERIFY(QFile::exists(QDir(dbFolder()).filePath("kv.db")));
+    }
+
+    // A failed statement is logged with its error and bound values; a long
+    // value (a report body, a document) only by its size.
+    void failedStatementLogged()
+    {
+        QVERIFY(Database::open());
+        DownloadRow entry;
+        entry.lid = id("lid");
+        entry.cid = id("cid");
+        entry.mid = id("mid");
+        entry.name = "Lesson";
+        QVERIFY(DownloadRows::add(entry) > 0);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^statement failed: INSERT INTO downloads .*UNIQUE constraint failed.*"
+                                                "values: x'" + QString(entry.lid.toHex()) + "', x'"
+                                                + QString(entry.cid.toHex()) + "', x'" + QString(entry.mid.toHex())
+                                                + "', 0, 0, \"Lesson\"$"));
+        QCOMPARE(DownloadRows::add(entry), qint64(0));   // the same file twice
+
+        QSqlQuery drop;
+        QVERIFY(drop.exec("DROP TABLE uploads"));   // a table gone under the program
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^statement failed: INSERT INTO uploads .*no such table.*"
+                                                              "values: <40 bytes>$"));
+        QCOMPARE(UploadRows::add(QByteArray(40, 's')), qint64(0));
     }
 
     void showErrorOnlyForFailedQueries()
