@@ -507,9 +507,12 @@ private slots:
         WDialog *dialog = openDialog();
         QVERIFY(dialog);
         build(COURSE);   // another course opens: the old rows are gone
+        QPushButton *confirm = nullptr;
         for (QPushButton *b : dialog->buttons()->findChildren<QPushButton *>())
             if (b->text() == "Delete File")
-                b->click();
+                confirm = b;
+        QVERIFY(confirm);
+        confirm->click();
         QCOMPARE(remove.size(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -51,7 +51,7 @@ private slots:
     void initTestCase()
     {
         if (bus.address.isEmpty())
-            QSKIP("dbus-daemon is not available");
+            KV_SKIP("dbus-daemon is not available");
         keys = new MediaKeys(bus.connect("player"), this);
         client = bus.connect("desktop");
         QVERIFY(keys->registered());
@@ -137,10 +137,15 @@ private slots:
         keys = win.findChild<MediaKeys *>();
         QVERIFY(keys);
         QVERIFY(keys->registered());
-        QSignalSpy spy(keys, &MediaKeys::Command);
+        // A key press on the bus reaches the window's play/pause path: the
+        // window's playing state and the status it publishes follow it.
+        QVERIFY(!win.playing);
         QCOMPARE(call("org.mpris.MediaPlayer2.Player", "PlayPause").type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(spy.at(0).at(0).toInt(), -1);
+        QTRY_VERIFY(win.playing);
+        QTRY_COMPARE(property("org.mpris.MediaPlayer2.Player", "PlaybackStatus").toString(), QString("Playing"));
+        QCOMPARE(call("org.mpris.MediaPlayer2.Player", "Pause").type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY(!win.playing);
+        QTRY_COMPARE(property("org.mpris.MediaPlayer2.Player", "PlaybackStatus").toString(), QString("Paused"));
         keys = nullptr;
     }
 
