@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -488,9 +489,12 @@ private slots:
         placeRealMedia();
         if (QTest::currentTestFailed())
             return;
+        QSignalSpy seconds(engine(), &Decoder::Playing);
         win->openItem(video.get());
         QTRY_VERIFY(win->playing);
-        QTRY_VERIFY(win->position >= 1);   // the output runs: a pause now holds
+        // The output runs (second 1 of this playback came): a pause now holds.
+        QTRY_VERIFY(std::any_of(seconds.cbegin(), seconds.cend(),
+                                [](const QList<QVariant> &s) { return s.at(0).toInt() >= 1; }));
         CONFIG->ppause = setting;
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(win, &deactivate);
