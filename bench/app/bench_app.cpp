@@ -8,23 +8,21 @@
 // Needs the display, the sound server and the bus (scripts/services.sh).
 //   bench_app [runs]
 
-#include "DevServer.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
 #include "controller/Win.h"
-#include "library/PackageImport.h"
 #include "media/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
-#include "shell/Hosts.h"
+#include "support/LocalService.h"
 #include "support/MediaFixtures.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QTest>
 #include <sys/resource.h>
 #include <algorithm>
@@ -71,10 +69,7 @@ double median(QVector<double> v)
 
 QJsonObject package()
 {
-    return QJsonObject{{"lid", LID},
-                       {"info", QJsonObject{{"name", "Bench"}}},
-                       {"user", QJsonObject{{"exams", QJsonArray()}}},
-                       {"courses", QJsonArray{QJsonObject{{"_id", CID}, {"name", "Bench course"}, {"cdn", CDN}}}}};
+    return LocalService::onePackage(LID, CID, CDN, "Bench course");
 }
 
 QJsonArray courseData(qint64 size)
@@ -98,11 +93,10 @@ public:
     bool playbackCost();
 
 private:
-    bool importPackage(QString *error);
     bool openCourse();
     void stop() { win->stopSession(false, false); }
 
-    DevServer server;
+    LocalService server;
     Win *win = nullptr;
     WMedia *row = nullptr;
     std::atomic<qint64> firstPaintNs{-1};
@@ -115,21 +109,18 @@ bool Bench::setUp(QString *error)
     const QString media = MediaFixtures::path(MediaFixtures::Lecture, MEDIA_SECONDS);
     QFile file(media);
     if (media.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        *error = "ffmpeg could not make the media";
+        *error = "the media could not be made: " + MediaFixtures::error();
         return false;
     }
     const QByteArray bytes = file.readAll();
-    const QString certs = TestEnv::root() + "/certs";
-    if (!DevServer::makeCertificates(certs, error) || !server.useCertificates(certs, error)
-        || !server.start(0, error))
-        return false;
-    server.state().setRoot(TestEnv::root() + "/service-root");
-    if (!server.state().addPackage(package(), error))
+    if (!server.begin(error) || !server.state().addPackage(package(), error))
         return false;
     server.state().setCourseData(CID, courseData(bytes.size()), 2);
     server.state().putCdnFile(DevServer::cdnPath(LID, CDN, CID, QString(VIDEO) + ".lumo"), bytes);
-    Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
-    if (!TestEnv::openDatabase() || !importPackage(error))
+    if (!TestEnv::openDatabase())
+        return false;
+    *error = PackageFile::import(package());
+    if (!error->isEmpty())
         return false;
     CONFIG->pratea = true;   // no speed warning dialog
     CONFIG->pcont = false;   // every run starts at second 0
@@ -146,18 +137,6 @@ bool Bench::setUp(QString *error)
         return false;
     }
     return true;
-}
-
-bool Bench::importPackage(QString *error)
-{
-    const QString path = TestEnv::root() + "/bench.kvpkg";
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write(QJsonDocument(package()).toJson());
-    out.close();
-    *error = PackageImport::importFile(path);
-    return error->isEmpty();
 }
 
 bool Bench::openCourse()

@@ -9,7 +9,7 @@
 #include "BenchWorker.h"
 
 #include "DevServer.h"
-#include "shell/Hosts.h"
+#include "support/LocalService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,17 +177,16 @@ int main(int argc, char **argv)
         return 2;
     }
     QTemporaryDir tmp;
-    DevServer cdn, stranger;
+    LocalService cdn;
+    DevServer stranger;
     QString error;
     // The trusted CDN and a stranger with its own throwaway CA, which the
     // worker does not trust.
-    if (!DevServer::makeCertificates(tmp.path() + "/certs", &error) || !cdn.useCertificates(tmp.path() + "/certs", &error)
-        || !cdn.start(0, &error) || !DevServer::makeCertificates(tmp.path() + "/stranger", &error)
+    if (!cdn.begin(&error, 0, tmp.path() + "/certs") || !DevServer::makeCertificates(tmp.path() + "/stranger", &error)
         || !stranger.useCertificates(tmp.path() + "/stranger", &error) || !stranger.start(0, &error)) {
         std::fprintf(stderr, "cdn: %s\n", qPrintable(error));
         return 2;
     }
-    Hosts::set(cdn.hostPort(), cdn.hostPort(), cdn.hostPort(), tmp.path() + "/certs/ca.crt");
     QList<QByteArray> sources;
     for (int i = 0; i < int(std::size(SIZES)); ++i) {
         sources << makeSource(SIZES[i], SEED + quint32(i));

@@ -7,10 +7,10 @@
 #include "media/Overlay.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
+#include "support/LocalService.h"
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
-#include "DevServer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -45,7 +45,7 @@ class Bench : public QObject
 {
 public:
     QTemporaryDir dir;
-    DevServer server;
+    LocalService server;
     Decoder *decoder = nullptr;
     QByteArray bytes;
     int runId = 0;
@@ -105,7 +105,7 @@ int main(int argc, char **argv)
 
     const QString path = MediaFixtures::path(MediaFixtures::Lecture, MEDIA_SECONDS);
     if (path.isEmpty()) {
-        std::fprintf(stderr, "ffmpeg could not make the media\n");
+        std::fprintf(stderr, "the media could not be made: %s\n", qPrintable(MediaFixtures::error()));
         return 1;
     }
     Bench bench;
@@ -113,11 +113,10 @@ int main(int argc, char **argv)
     media.open(QIODevice::ReadOnly);
     bench.bytes = media.readAll();
     QString error;
-    if (!bench.server.start(0, &error)) {
+    if (!bench.server.begin(&error)) {
         std::fprintf(stderr, "local CDN: %s\n", qPrintable(error));
         return 1;
     }
-    Hosts::set("localhost", bench.server.hostPort(), "localhost");
     bench.decoder = new Decoder;
     bench.decoder->Prepare(bench.dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
                            Overlay::Default());

@@ -64,8 +64,10 @@ void KeepAwake::releaseDisplay(quint32 held)
 
 void KeepAwake::requestDisplay()
 {
-    if (!session.isConnected())
+    if (!session.isConnected()) {
+        nobodyToAsk();
         return;
+    }
     QDBusMessage m = QDBusMessage::createMethodCall(SCREENSAVER_SERVICE, SCREENSAVER_PATH,
                                                     SCREENSAVER_INTERFACE, "Inhibit");
     m << QCoreApplication::applicationName() << QString(REASON);
@@ -73,6 +75,13 @@ void KeepAwake::requestDisplay()
     const quint64 asked = ticket;
     connect(call, &QDBusPendingCallWatcher::finished, this,
             [this, asked](QDBusPendingCallWatcher *w) { displayAnswered(w, asked); });
+}
+
+// Without a bus the request fails at once; it is answered as a failed call
+// is, from the event loop.
+void KeepAwake::nobodyToAsk()
+{
+    QMetaObject::invokeMethod(this, &KeepAwake::Settled, Qt::QueuedConnection);
 }
 
 void KeepAwake::displayAnswered(QDBusPendingCallWatcher *call, quint64 asked)
@@ -91,8 +100,10 @@ void KeepAwake::displayAnswered(QDBusPendingCallWatcher *call, quint64 asked)
 
 void KeepAwake::requestIdle()
 {
-    if (!system.isConnected())
+    if (!system.isConnected()) {
+        nobodyToAsk();
         return;
+    }
     QDBusMessage m = QDBusMessage::createMethodCall(LOGIN_SERVICE, LOGIN_PATH, LOGIN_INTERFACE, "Inhibit");
     m << QString("idle") << QCoreApplication::applicationName() << QString(REASON) << QString("block");
     auto *call = new QDBusPendingCallWatcher(system.asyncCall(m, CALL_TIMEOUT_MS), this);

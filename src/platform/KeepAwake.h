@@ -42,6 +42,7 @@ signals:
 private:
     void requestDisplay();
     void requestIdle();
+    void nobodyToAsk();
     void displayAnswered(QDBusPendingCallWatcher *call, quint64 ticket);
     void idleAnswered(QDBusPendingCallWatcher *call, quint64 ticket);
     void releaseDisplay(quint32 held);

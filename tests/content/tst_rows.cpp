@@ -503,13 +503,23 @@ private slots:
     void rowDeletedWhileQuestionOpen()
     {
         QSignalSpy remove(course, &SCourse::Delete);
-        qobject_cast<WMedia *>(row("talk"))->confirmDelete();
+        // The row is shown, as when the user asks: its segment is open, so the
+        // question belongs to the course view, which outlives the rows.
+        WContent *talk = row("talk");
+        for (WSegment *s : segments())
+            if (s->container->isAncestorOf(talk))
+                s->setExpanded(true);
+        QCOMPARE(talk->window(), static_cast<QWidget *>(course));
+        qobject_cast<WMedia *>(talk)->confirmDelete();
         WDialog *dialog = openDialog();
         QVERIFY(dialog);
         build(COURSE);   // another course opens: the old rows are gone
+        QPushButton *confirm = nullptr;
         for (QPushButton *b : dialog->buttons()->findChildren<QPushButton *>())
             if (b->text() == "Delete File")
-                b->click();
+                confirm = b;
+        QVERIFY(confirm);
+        confirm->click();
         QCOMPARE(remove.size(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

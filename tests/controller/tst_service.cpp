@@ -3,6 +3,7 @@
 // version check, exam requests and the size caps of every reply.
 #include "controller/ReplyCap.h"
 #include "library/ServiceFixture.h"
+#include "shell/Hosts.h"
 #include "shell/SafeImage.h"
 
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
 // The playback session: the watch log and its report, the resume position,
-// reopening, the exam gate, the speed warning, keep-awake, "Redownload",
-// passed exams and the download manager's hooks. The engine's signals are
-// played by the test where the rule is the session's own; keep-awake plays
-// real files (it needs the audio device).
+// reopening, the exam gate, the speed warning, keep-awake, the pause on focus
+// loss, "Redownload", passed exams and the download manager's hooks. The
+// engine's signals are played by the test where the rule is the session's own;
+// keep-awake and the focus pause play real files (they need the audio device).
 
 #include "content/WExam.h"
 #include "content/WMedia.h"
@@ -33,6 +33,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -417,20 +419,27 @@ private slots:
         rate->SetValue(5, false);
     }
 
+    // The rows of a real video and a real audio file in the course folder.
+    // Members: the engine hands the rows back in queued signals.
+    void placeRealMedia()
+    {
+        KV_MEDIA(videoFile, MediaFixtures::Mp4, 4);
+        KV_MEDIA(audioFile, MediaFixtures::Mp3, 4);
+        for (const auto &[id, path] : {qMakePair(MEDIA, videoFile), qMakePair(AUDIO, audioFile)}) {
+            QFile::remove(folder.filePath(QString(id) + ".lumo"));
+            QVERIFY(QFile::copy(path, folder.filePath(QString(id) + ".lumo")));
+        }
+        video.reset(new WMedia(entry("vid", MEDIA, QFileInfo(videoFile).size()), 1, nullptr, nullptr, nullptr,
+                               folder, nullptr));
+        audio.reset(new WMedia(entry("aud", AUDIO, QFileInfo(audioFile).size()), 2, nullptr, nullptr, nullptr,
+                               folder, nullptr));
+    }
+
     void keepAwakeStates()
     {
-        const QString video = MediaFixtures::path(MediaFixtures::Mp4, 4);
-        const QString audio = MediaFixtures::path(MediaFixtures::Mp3, 4);
-        if (video.isEmpty() || audio.isEmpty())
-            QSKIP("ffmpeg is missing");
-        QFile::remove(folder.filePath(QString(MEDIA) + ".lumo"));
-        QVERIFY(QFile::copy(video, folder.filePath(QString(MEDIA) + ".lumo")));
-        QVERIFY(QFile::copy(audio, folder.filePath(QString(AUDIO) + ".lumo")));
-        // Members: the engine hands the rows back in queued signals.
-        this->video.reset(new WMedia(entry("vid", MEDIA, QFileInfo(video).size()), 1, nullptr, nullptr, nullptr,
-                                     folder, nullptr));
-        this->audio.reset(new WMedia(entry("aud", AUDIO, QFileInfo(audio).size()), 2, nullptr, nullptr, nullptr,
-                                     folder, nullptr));
+        placeRealMedia();
+        if (QTest::currentTestFailed())
+            return;
         QList<QPair<bool, QByteArray>> paused;
         Session::Downloads hooks;
         hooks.setPaused = [&](bool on, const QByteArray &id) { paused.append({on, id}); };
@@ -456,6 +465,45 @@ private slots:
         QCOMPARE(paused, (QList<P>{P(true, raw(MEDIA)), P(false, QByteArray()), P(true, raw(AUDIO)),
                                    P(false, QByteArray())}));
         session()->setDownloads(Session::Downloads());
+        win->currentMedia = nullptr;
+    }
+
+    // With the setting on, the window pauses a playing video when it loses
+    // the focus and plays it again when it gets it back; with it off the
+    // playback goes on.
+    void pauseOnFocusLoss_data()
+    {
+        QTest::addColumn<bool>("setting");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void pauseOnFocusLoss()
+    {
+        QFETCH(bool, setting);
+        placeRealMedia();
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy seconds(engine(), &Decoder::Playing);
+        win->openItem(video.get());
+        QTRY_VERIFY(win->playing);
+        // The output runs (second 1 of this playback came): a pause now holds.
+        QTRY_VERIFY(std::any_of(seconds.cbegin(), seconds.cend(),
+                                [](const QList<QVariant> &s) { return s.at(0).toInt() >= 1; }));
+        CONFIG->ppause = setting;
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QApplication::sendEvent(win, &deactivate);
+        const bool playingAway = win->playing;
+        const KeepAwake::State awayState = keepAwake()->state();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(win, &activate);
+        const bool playingBack = win->playing;
+        CONFIG->ppause = false;
+        QCOMPARE(playingAway, !setting);
+        QCOMPARE(awayState, setting ? KeepAwake::Idle : KeepAwake::Display);
+        QVERIFY(playingBack);
+        QCOMPARE(keepAwake()->state(), KeepAwake::Display);
+        QCOMPARE(engine()->SetPlaying(-1), false);   // it really played: a toggle pauses it
+        win->stopSession(false, false);
         win->currentMedia = nullptr;
     }
 

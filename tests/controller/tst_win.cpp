@@ -244,27 +244,6 @@ private slots:
         QVERIFY(head->Full()->isVisibleTo(head));
     }
 
-    void pauseOnFocusLoss_data()
-    {
-        QTest::addColumn<bool>("setting");
-        QTest::newRow("on") << true;
-        QTest::newRow("off") << false;
-    }
-    void pauseOnFocusLoss()
-    {
-        // The play/pause path sets the keep-awake state: it shows whether it ran.
-        QFETCH(bool, setting);
-        CONFIG->ppause = setting;
-        auto *awake = win->findChild<KeepAwake *>();
-        for (QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
-            awake->setState(KeepAwake::None);
-            QEvent e(type);
-            QApplication::sendEvent(win, &e);
-            QCOMPARE(awake->state(), setting ? KeepAwake::Idle : KeepAwake::None);
-        }
-        CONFIG->ppause = false;
-    }
-
     void otherKeysPassOn()
     {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");

@@ -1,6 +1,6 @@
 // The playback session driven through the main window: the watch log and its
-// report, the resume position, the exam gate, the speed warning, passed exams,
-// deleting media files and closing during an exam.
+// report, the resume position, the exam gate, passed exams, deleting media
+// files and closing during an exam (the speed warning is the session test's).
 
 #include "content/WExam.h"
 #include "content/WMedia.h"
@@ -180,27 +180,6 @@ private slots:
         QCOMPARE(win->currentExam, &gate);
         win->stopSession(false, false);
         QVERIFY(!win->currentItem && !win->currentExam);
-    }
-
-    void speedWarningUntilUnderstood()
-    {
-        CONFIG->pratea = false;
-        WRate *rate = win->playerArea()->Foot()->Rate();
-        rate->SetValue(5, false);
-        rate->SetValue(6, false);   // 1.1x
-        QCOMPARE(rate->Label()->text(), QString("1.1x"));
-        QList<WDialog *> shown = openDialogs(win, Win::tr("Rate Computation."));
-        QCOMPARE(shown.size(), 1);
-        auto *understand = shown[0]->buttons()->findChild<QPushButton *>();
-        QVERIFY(understand);
-        understand->click();
-        QVERIFY(CONFIG->pratea);
-        QCOMPARE(ConfigRows::all().value("pratea"), QByteArray("1"));
-        closeDialogs();
-        rate->SetValue(7, false);
-        QVERIFY(openDialogs(win, Win::tr("Rate Computation.")).isEmpty());
-        rate->SetValue(5, false);
-        QCOMPARE(rate->Label()->text(), QString("1.0x"));
     }
 
     void passedExamIsRecorded()

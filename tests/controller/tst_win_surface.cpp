@@ -83,7 +83,7 @@ private slots:
     void gpuRendererRemakesTheWindow()
     {
         if (!openGLAvailable())
-            QSKIP("needs an X display with OpenGL");
+            KV_SKIP("needs an X display with OpenGL");
         QFETCH(bool, fullScreen);
         CONFIG->vgpu = false;
         Startup::chooseSurface(false);

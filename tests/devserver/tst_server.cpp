@@ -4,6 +4,7 @@
 #include "DevServer.h"
 #include "support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ private slots:
         QFile sparse(dir.filePath("root/cdn/a/b/big.lumo"));
         QVERIFY(sparse.open(QIODevice::WriteOnly));
         if (!sparse.resize(big) || !sparse.seek(big - 1000))
-            QSKIP("no sparse files on this file system");
+            KV_SKIP("no sparse files on this file system");
         QVERIFY(sparse.write(file.left(1000)) == 1000);
         sparse.close();
         DevClient client;
@@ -290,10 +291,16 @@ private slots:
     {
         QVERIFY(server.addFault("host=dl8.*;rate=100000"));   // 5000 bytes per 50 ms slice
         DevClient client;
+        QElapsedTimer clock;
+        clock.start();
         const DevClient::Result r = client.get(media(8, kFileSize - 20000));
+        const qint64 took = clock.elapsed();
         QCOMPARE(r.error, QNetworkReply::NoError);
         QCOMPARE(r.body, file.right(20000));
-        QVERIFY2(r.chunks >= 3, qPrintable(QString::number(r.chunks)));
+        // 20000 bytes at 100000 a second: the first slice goes at once, the
+        // other three a tick of 50 ms apart (a coarse timer may fire 5% early).
+        // A loaded machine only adds to it; unthrottled it takes a few ms.
+        QVERIFY2(took >= 140, qPrintable(QString("%1 ms").arg(took)));
     }
 
     void faultThrottledAndCut()

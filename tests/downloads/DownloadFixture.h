@@ -3,15 +3,15 @@
 // serving its files (HTTP and HTTPS with a trusted throwaway CA), and a
 // downloads screen whose clock stands where the test puts it.
 
-#include "DevServer.h"
 #include "downloads/SDownloader.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
 #include "shell/BButton.h"
 #include "shell/CourseRows.h"
 #include "shell/DownloadRows.h"
-#include "shell/WLoad.h"
 #include "shell/Hosts.h"
+#include "shell/WLoad.h"
+#include "support/LocalService.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -36,8 +36,7 @@ public:
     // Retry pause in the tests: short, but long enough to be seen between requests.
     static constexpr int TEST_PAUSE_MS = 50;
 
-    DevServer server;
-    QString certs;
+    LocalService server;
     QDateTime now = QDateTime(QDate(2026, 3, 10), QTime(23, 0));   // inside a 22-24 window
     std::unique_ptr<SDownloads> screen;
 
@@ -63,14 +62,11 @@ public:
 
     bool startServer()
     {
-        certs = TestEnv::root() + "/certs";
         QString error;
-        if (!DevServer::makeCertificates(certs, &error) || !server.useCertificates(certs, &error)
-            || !server.start(0, &error)) {
+        if (!server.begin(&error)) {
             qWarning("cdn: %s", qPrintable(error));
             return false;
         }
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
         for (const char *mid : {MID_A, MID_B})
             for (int low : {0, 1})
                 server.state().putCdnFile(cdnPath(mid, low), source(mid, low));
@@ -81,8 +77,7 @@ public:
     bool reset()
     {
         screen.reset();
-        server.clearFaults();
-        server.clearRequests();
+        server.clear();
         QDir(folder()).removeRecursively();
         TestEnv::dropDatabase();
         if (!TestEnv::openDatabase() || !QDir().mkpath(folder()))
@@ -122,17 +117,8 @@ public:
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
     }
 
-    QList<DevRequest> cdnRequests() const { return server.requests("dl*"); }
-
-    bool fault(const QString &rule)
-    {
-        QString error;
-        if (!server.addFault(rule, &error)) {
-            qWarning("fault: %s", qPrintable(error));
-            return false;
-        }
-        return true;
-    }
+    QList<DevRequest> cdnRequests() const { return server.cdnRequests(); }
+    bool fault(const QString &rule) { return server.fault(rule); }
 
     int storedEntries() const
     {

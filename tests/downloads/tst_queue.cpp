@@ -15,6 +15,9 @@
 namespace {
 // Slow enough that a transfer of the test file is still running when the test acts.
 const char *const TRICKLE = "host=dl*;path=*a1.lumo;rate=20000";
+// How long a call that should wait for the worker is left waiting before the
+// worker is let go; a call that does not wait has long returned by then.
+constexpr int HOLD_PROBE_MS = 500;
 } // namespace
 
 class TestQueue : public QObject
@@ -129,18 +132,22 @@ private slots:
         QVERIFY(f.add(DownloadFixture::MID_A));
         f.open();
         waitForTransferOfA();
-        // The worker is kept from handling the stop until another thread lets it go.
-        QSemaphore gate;
+        // The worker is kept from handling the stop until another thread lets
+        // it go: at once when setPaused returned, else after HOLD_PROBE_MS. A
+        // call that does not wait returns long before; one that waits can
+        // only return after the release, however slow the machine.
+        QSemaphore gate, returned;
         std::atomic<bool> released{false};
         QMetaObject::invokeMethod(f.screen->worker, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
         std::thread opener([&] {
-            QThread::msleep(500);
+            returned.tryAcquire(1, holds ? HOLD_PROBE_MS : DownloadFixture::WAIT_MS);
             released = true;
             gate.release();
         });
         f.screen->setPaused(true, opened);
         const bool returnedAfterRelease = released;
         const bool idleOnReturn = f.idle();
+        returned.release();
         opener.join();
         QCOMPARE(returnedAfterRelease, holds);
         QCOMPARE(idleOnReturn, holds);

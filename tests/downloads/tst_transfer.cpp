@@ -5,6 +5,7 @@
 
 #include "DownloadFixture.h"
 
+#include "shell/Hosts.h"
 #include "shell/Startup.h"
 
 #include <QLabel>

@@ -4,11 +4,8 @@
 // window stays; a pass reports the chosen options to the service, lifts the
 // gate at once and the video plays. A text lesson shows its picture.
 
-#include "DevServer.h"
-#include "content/SCourse.h"
 #include "content/WExam.h"
 #include "content/WMedia.h"
-#include "content/WSide.h"
 #include "content/WText.h"
 #include "controller/Win.h"
 #include "lessons/BLoad.h"
@@ -17,13 +14,14 @@
 #include "lessons/MExam.h"
 #include "lessons/MText.h"
 #include "lessons/WQuestion.h"
-#include "library/PackageImport.h"
 #include "player/WMain.h"
 #include "shell/Config.h"
-#include "shell/Hosts.h"
 #include "shell/WDialog.h"
+#include "support/ShownRows.h"
+#include "support/LocalService.h"
 #include "support/MediaFixtures.h"
 #include "shell/PackageRows.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
@@ -69,7 +67,7 @@ class TestLessons : public QObject
 {
     Q_OBJECT
 
-    DevServer server;
+    LocalService server;
     Win *win = nullptr;
 
     QJsonArray courseData(qint64 size) const
@@ -88,24 +86,7 @@ class TestLessons : public QObject
                         {"time", VIDEO_SECONDS * 1000}, {"cdn", QJsonArray{1, 0}}, {"size", QJsonArray{size, 0}}}};
     }
 
-    QJsonObject package() const
-    {
-        return QJsonObject{{"lid", LID},
-                           {"info", QJsonObject{{"name", "Publisher"}}},
-                           {"user", QJsonObject{{"exams", QJsonArray()}}},
-                           {"courses", QJsonArray{QJsonObject{{"_id", CID}, {"name", "Course"}, {"cdn", CDN}}}}};
-    }
-
-    template <typename T> T *row() const
-    {
-        auto *course = win->sidePanel()->findChild<SCourse *>();
-        if (!course || !course->isVisible())
-            return nullptr;
-        for (WContent *item : course->items())
-            if (auto *found = qobject_cast<T *>(item))
-                return found;
-        return nullptr;
-    }
+    template <typename T> T *row() const { return ShownRows::first<T>(win); }
 
     int examActiveDialogs() const
     {
@@ -129,33 +110,22 @@ class TestLessons : public QObject
 private slots:
     void initTestCase()
     {
-        const QString video = MediaFixtures::path(MediaFixtures::Mp4, VIDEO_SECONDS);
-        if (video.isEmpty())
-            QSKIP("ffmpeg is missing");
+        KV_MEDIA(video, MediaFixtures::Mp4, VIDEO_SECONDS);
         QFile media(video);
         QVERIFY(media.open(QIODevice::ReadOnly));
         const QByteArray bytes = media.readAll();
 
-        const QString certs = TestEnv::root() + "/certs";
+        const QJsonObject package = LocalService::onePackage(LID, CID, CDN);
         QString error;
-        QVERIFY2(DevServer::makeCertificates(certs, &error), qPrintable(error));
-        QVERIFY2(server.useCertificates(certs, &error), qPrintable(error));
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        server.state().setRoot(TestEnv::root() + "/service-root");
-        QVERIFY2(server.state().addPackage(package(), &error), qPrintable(error));
+        QVERIFY2(server.begin(&error), qPrintable(error));
+        QVERIFY2(server.state().addPackage(package, &error), qPrintable(error));
         server.state().setCourseData(CID, courseData(bytes.size()), 2);
         server.state().putCdnFile(DevServer::cdnPath(LID, CDN, CID, QString(VIDEO) + ".lumo"), bytes);
         server.state().putImage("lesson.png", png(1600, 400));
         server.state().putImage("q.png", png(400, 100));
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
 
         QVERIFY(TestEnv::openDatabase());
-        const QString file = TestEnv::root() + "/course.kvpkg";
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(package()).toJson());
-        out.close();
-        QCOMPARE(PackageImport::importFile(file), QString());
+        QCOMPARE(PackageFile::import(package), QString());
         win = new Win();
         win->openCourse(raw(LID), raw(CID));
         QTRY_VERIFY_WITH_TIMEOUT(row<WMedia>(), WAIT_MS);

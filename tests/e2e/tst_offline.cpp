@@ -6,23 +6,22 @@
 // minute and plays on without a request for its bytes; the watch reports wait
 // in the queue and reach the service once it is back.
 
-#include "DevServer.h"
-#include "content/SCourse.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
 #include "controller/Win.h"
 #include "downloads/SDownloads.h"
 #include "downloads/WDownload.h"
-#include "library/PackageImport.h"
 #include "media/Decoder.h"
 #include "media/Downloader.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
-#include "shell/Hosts.h"
+#include "support/ShownRows.h"
+#include "support/LocalService.h"
 #include "support/MediaFixtures.h"
 #include "shell/UploadRows.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -52,9 +51,8 @@ class TestOffline : public QObject
 {
     Q_OBJECT
 
-    DevServer server;
-    quint16 port = 0;
-    QString certs;
+    LocalService server;
+    quint16 port = 0;   // the service comes back where the program knows it
     QByteArray normal, low;   // the bytes of the two variants
     Win *win = nullptr;
 
@@ -71,25 +69,16 @@ class TestOffline : public QObject
         return data;
     }
 
-    QJsonObject package() const
-    {
-        return QJsonObject{{"lid", LID},
-                           {"info", QJsonObject{{"name", "Publisher"}}},
-                           {"user", QJsonObject{{"exams", QJsonArray()}}},
-                           {"courses", QJsonArray{QJsonObject{{"_id", CID}, {"name", "Course"}, {"cdn", CDN}}}}};
-    }
+    static QJsonObject package() { return LocalService::onePackage(LID, CID, CDN); }
 
     bool startServer()
     {
         QString error;
-        if (!server.useCertificates(certs, &error) || !server.start(port, &error)) {
+        if (!server.begin(&error, port) || !server.state().addPackage(package(), &error)) {
             qWarning("service: %s", qPrintable(error));
             return false;
         }
         port = server.port();
-        server.state().setRoot(TestEnv::root() + "/service-root");
-        if (!server.state().addPackage(package(), &error))
-            return false;
         server.state().setCourseData(CID, courseData(), 2);
         for (int i = 0; i < 3; ++i) {
             const QString name = QString(ITEMS[i]);
@@ -97,21 +86,10 @@ class TestOffline : public QObject
             if (i == LOW_ITEM)
                 server.state().putCdnFile(DevServer::cdnPath(LID, CDN, CID, name + "L.lumo"), low);
         }
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
         return true;
     }
 
-    QList<WMedia *> mediaRows() const
-    {
-        QList<WMedia *> rows;
-        auto *course = win->sidePanel()->findChild<SCourse *>();
-        if (!course || !course->isVisible())
-            return rows;
-        for (WContent *item : course->items())
-            if (auto *media = qobject_cast<WMedia *>(item))
-                rows.append(media);
-        return rows;
-    }
+    QList<WMedia *> mediaRows() const { return ShownRows::all<WMedia>(win); }
 
     void openCourse(QList<WMedia *> *rows)
     {
@@ -133,25 +111,15 @@ class TestOffline : public QObject
 private slots:
     void initTestCase()
     {
-        const QString video = MediaFixtures::path(MediaFixtures::Mp4, VIDEO_SECONDS);
-        const QString lowVideo = MediaFixtures::path(MediaFixtures::VideoOnly, VIDEO_SECONDS);
-        if (video.isEmpty() || lowVideo.isEmpty())
-            QSKIP("ffmpeg is missing");
+        KV_MEDIA(video, MediaFixtures::Mp4, VIDEO_SECONDS);
+        KV_MEDIA(lowVideo, MediaFixtures::VideoOnly, VIDEO_SECONDS);
         QFile a(video), b(lowVideo);
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         normal = a.readAll();
         low = b.readAll();
-        certs = TestEnv::root() + "/certs";
-        QString error;
-        QVERIFY2(DevServer::makeCertificates(certs, &error), qPrintable(error));
         QVERIFY(startServer());
         QVERIFY(TestEnv::openDatabase());
-        const QString pkg = TestEnv::root() + "/course.kvpkg";
-        QFile out(pkg);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(package()).toJson());
-        out.close();
-        QCOMPARE(PackageImport::importFile(pkg), QString());
+        QCOMPARE(PackageFile::import(package()), QString());
         CONFIG->pratea = true;
         CONFIG->vlow = true;
     }
@@ -168,7 +136,7 @@ private slots:
         SDownloads *list = win->sidePanel()->downloads;
         QCOMPARE(list->entries().size(), 3);
         QCOMPARE(list->entries().at(LOW_ITEM)->low, 1);
-        QVERIFY(list->entries().isEmpty() == false && server.requests("dl*").isEmpty());   // window not open
+        QVERIFY(list->entries().isEmpty() == false && server.cdnRequests().isEmpty());   // window not open
         // Eleven at night inside a window of 22 to 24, as the settings screen would set it.
         list->setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(23, 0)); });
         list->setSchedule(22, 24);
@@ -215,7 +183,7 @@ private slots:
         win = new Win();   // the next start sends the stored reports
         QTRY_COMPARE_WITH_TIMEOUT(storedUploads(), 0, WAIT_MS);
         QCOMPARE(server.reports().size(), 3);
-        QVERIFY(server.requests("dl*").isEmpty());
+        QVERIFY(server.cdnRequests().isEmpty());
     }
 };
 

@@ -4,19 +4,18 @@
 // pixels show the demo's amber mark in the corner its placement table names.
 // A package whose watermark set is broken does not open: "Course Overlay.".
 
-#include "DevServer.h"
-#include "content/SCourse.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
 #include "controller/Service.h"
 #include "controller/Win.h"
-#include "library/PackageImport.h"
 #include "lessons/MError.h"
 #include "media/Decoder.h"
 #include "player/WMain.h"
 #include "render/MVideo.h"
 #include "shell/Config.h"
-#include "shell/Hosts.h"
+#include "support/ShownRows.h"
+#include "support/LocalService.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -56,7 +55,7 @@ class TestOverlay : public QObject
 {
     Q_OBJECT
 
-    DevServer server;
+    LocalService server;
     Win *win = nullptr;
     QString demo;
     QJsonObject package;
@@ -70,28 +69,10 @@ class TestOverlay : public QObject
 
     WMedia *row(const QByteArray &id) const
     {
-        auto *course = win->sidePanel()->findChild<SCourse *>();
-        if (!course || !course->isVisible())
-            return nullptr;
-        for (WContent *item : course->items())
-            if (auto *media = qobject_cast<WMedia *>(item); media && media->id == id)
+        for (WMedia *media : ShownRows::all<WMedia>(win))
+            if (media->id == id)
                 return media;
         return nullptr;
-    }
-
-    // Imports the package as a file, as the user does.
-    bool import(const QJsonObject &pkg)
-    {
-        const QString file = TestEnv::root() + "/package.kvpkg";
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        out.write(QJsonDocument(pkg).toJson());
-        out.close();
-        const QString error = PackageImport::importFile(file);
-        if (!error.isEmpty())
-            qWarning("import: %s", qPrintable(error));
-        return error.isEmpty();
     }
 
 private slots:
@@ -108,17 +89,13 @@ private slots:
         package = QJsonDocument::fromJson(pkg.readAll()).object();
         QVERIFY(package.value("user").toObject().contains("overlay"));
 
-        const QString certs = TestEnv::root() + "/certs";
         QString error;
-        QVERIFY2(DevServer::makeCertificates(certs, &error), qPrintable(error));
-        QVERIFY2(server.useCertificates(certs, &error), qPrintable(error));
+        QVERIFY2(server.begin(&error), qPrintable(error));
         server.state().setRoot(demo);
         QVERIFY2(server.state().loadRoot(&error), qPrintable(error));
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
 
         QVERIFY(TestEnv::openDatabase());
-        QVERIFY(import(package));
+        QCOMPARE(PackageFile::import(package), QString());
         CONFIG->vgpu = false;     // the CPU renderer's pixels are read back
         CONFIG->pcont = false;    // from the start: the first placement period
         CONFIG->vlow = false;     // the full-size variant
@@ -171,7 +148,7 @@ private slots:
         broken.insert("user", user);
         QString error;
         QVERIFY2(server.state().addPackage(broken, &error), qPrintable(error));
-        QVERIFY(import(broken));
+        QCOMPARE(PackageFile::import(broken), QString());
         win->closeCourse(0, 0, QString());
         win->openCourse(lid(), cid());
         MError *panel = win->playerArea()->Error();

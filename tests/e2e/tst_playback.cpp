@@ -4,22 +4,20 @@
 // and the watch report the service received match what was played, and
 // reopening the item starts at the stored position.
 
-#include "DevServer.h"
-#include "content/SCourse.h"
 #include "content/WMedia.h"
-#include "content/WSide.h"
 #include "controller/Session.h"
 #include "controller/Win.h"
-#include "library/PackageImport.h"
 #include "media/Decoder.h"
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
 #include "shell/Config.h"
-#include "shell/Hosts.h"
+#include "support/ShownRows.h"
+#include "support/LocalService.h"
 #include "support/MediaFixtures.h"
 #include "shell/MetaRows.h"
 #include "shell/UploadRows.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -60,7 +58,7 @@ class TestPlayback : public QObject
 {
     Q_OBJECT
 
-    DevServer server;
+    LocalService server;
     Win *win = nullptr;
     WMedia *row = nullptr;
     QList<QPair<int, bool>> seconds;   // the engine's Playing signals as the window got them
@@ -74,27 +72,6 @@ class TestPlayback : public QObject
                         {"items", QJsonArray{QJsonObject{{"name", "Start"}, {"time", 0}}}}}};
     }
 
-    QJsonObject package() const
-    {
-        return QJsonObject{{"lid", LID},
-                           {"info", QJsonObject{{"name", "Publisher"}}},
-                           {"user", QJsonObject{{"exams", QJsonArray()}}},
-                           {"courses", QJsonArray{QJsonObject{{"_id", CID}, {"name", "Course"}, {"cdn", CDN}}}}};
-    }
-
-    bool importPackage()
-    {
-        const QString file = TestEnv::root() + "/course.kvpkg";
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        out.write(QJsonDocument(package()).toJson());
-        out.close();
-        const QString error = PackageImport::importFile(file);
-        if (!error.isEmpty())
-            qWarning("import: %s", qPrintable(error));
-        return error.isEmpty();
-    }
 
     // The last second before the first after-seek one, that one, and the last.
     void stretches(int *beforeSeek, int *afterSeek, int *last) const
@@ -111,17 +88,7 @@ class TestPlayback : public QObject
         }
     }
 
-    // The course view's video row (rows of folded segments are built on demand).
-    WMedia *mediaRow() const
-    {
-        auto *course = win->sidePanel()->findChild<SCourse *>();
-        if (!course || !course->isVisible())
-            return nullptr;
-        for (WContent *item : course->items())
-            if (auto *media = qobject_cast<WMedia *>(item))
-                return media;
-        return nullptr;
-    }
+    WMedia *mediaRow() const { return ShownRows::first<WMedia>(win); }
 
     static int resume()
     {
@@ -136,26 +103,20 @@ class TestPlayback : public QObject
 private slots:
     void initTestCase()
     {
-        const QString video = MediaFixtures::path(MediaFixtures::Mp4, VIDEO_SECONDS);
-        if (video.isEmpty())
-            QSKIP("ffmpeg is missing");
+        KV_MEDIA(video, MediaFixtures::Mp4, VIDEO_SECONDS);
         QFile media(video);
         QVERIFY(media.open(QIODevice::ReadOnly));
         const QByteArray bytes = media.readAll();
 
-        const QString certs = TestEnv::root() + "/certs";
+        const QJsonObject package = LocalService::onePackage(LID, CID, CDN);
         QString error;
-        QVERIFY2(DevServer::makeCertificates(certs, &error), qPrintable(error));
-        QVERIFY2(server.useCertificates(certs, &error), qPrintable(error));
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        server.state().setRoot(TestEnv::root() + "/service-root");
-        QVERIFY2(server.state().addPackage(package(), &error), qPrintable(error));
+        QVERIFY2(server.begin(&error), qPrintable(error));
+        QVERIFY2(server.state().addPackage(package, &error), qPrintable(error));
         server.state().setCourseData(CID, courseData(bytes.size()), 2);
         server.state().putCdnFile(DevServer::cdnPath(LID, CDN, CID, QString(VIDEO) + ".lumo"), bytes);
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
 
         QVERIFY(TestEnv::openDatabase());
-        QVERIFY(importPackage());
+        QCOMPARE(PackageFile::import(package), QString());
         CONFIG->pratea = true;   // the speed warning is tested on its own
         CONFIG->pcont = true;
         win = new Win();

@@ -3,11 +3,12 @@
 // package of two courses, the same package imported into a fresh library, and
 // a Service whose window hooks record what they were asked to do.
 
-#include "DevServer.h"
 #include "controller/Service.h"
 #include "library/PackageImport.h"
 #include "shell/CourseRows.h"
 #include "shell/Hosts.h"
+#include "support/LocalService.h"
+#include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
 #include <QJsonDocument>
@@ -38,7 +39,7 @@ public:
     static constexpr const char *CID_B = "c0000000000000000000000b";
     static constexpr const char *CDN_A = "0123456789abcdef0123456789abcdef";
 
-    DevServer server;
+    LocalService server;
     std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<Service> service;
     ServiceEvents events;
@@ -65,28 +66,21 @@ public:
                                                {"cdn", "fedcba9876543210fedcba9876543210"}}}}};
     }
 
-    // Certificates (once per process), server start and the hosts pointing at it.
+    // The service started, knowing the package.
     bool startServer()
     {
-        const QString certs = TestEnv::root() + "/certs";
         QString error;
-        if (!DevServer::makeCertificates(certs, &error) || !server.useCertificates(certs, &error)
-            || !server.start(0, &error)) {
+        if (!server.begin(&error) || !server.state().addPackage(package(), &error)) {
             qWarning("service: %s", qPrintable(error));
             return false;
         }
-        server.state().setRoot(TestEnv::root() + "/service-root");
-        if (!server.state().addPackage(package(), &error))
-            return false;
-        Hosts::set(server.hostPort(), server.hostPort(), server.hostPort(), certs + "/ca.crt");
         return true;
     }
 
     // Fresh library holding the imported package; fresh network and client.
     bool reset()
     {
-        server.clearFaults();
-        server.clearRequests();
+        server.clear();
         QString error;
         if (!server.state().addPackage(package(), &error))   // headers as the package has them
             return false;
@@ -96,13 +90,7 @@ public:
         TestEnv::dropDatabase();
         if (!TestEnv::openDatabase())
             return false;
-        const QString file = TestEnv::root() + "/fixture.kvpkg";
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return false;
-        out.write(QJsonDocument(package()).toJson());
-        out.close();
-        if (!PackageImport::importFile(file).isEmpty())
+        if (!PackageFile::import(package()).isEmpty())
             return false;
         newClient();
         return true;
@@ -166,12 +154,5 @@ public:
 
     static QString folder(const char *cid) { return stored(cid).path; }
 
-    QList<DevRequest> posts() const
-    {
-        QList<DevRequest> out;
-        for (const DevRequest &r : server.requests())
-            if (r.method == "POST")
-                out.append(r);
-        return out;
-    }
+    QList<DevRequest> posts() const { return server.posts(); }
 };

@@ -9,7 +9,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
-#include "DevServer.h"
+#include "support/LocalService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,7 +40,7 @@ class TestContainers : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    DevServer server;
+    LocalService server;
     Decoder *decoder = nullptr;
     int idCounter = 0;
 
@@ -63,8 +63,7 @@ private slots:
         QVERIFY(TestEnv::openDatabase());
         QVERIFY(dir.isValid());
         QString error;
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        Hosts::set("localhost", server.hostPort(), "localhost");
+        QVERIFY2(server.begin(&error), qPrintable(error));
         decoder = new Decoder;
         QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
                                   Overlay::Default()),
@@ -99,9 +98,7 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QString, target);
-        const QString playable = MediaFixtures::path(MediaFixtures::Mp4);
-        if (playable.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(playable, MediaFixtures::Mp4);
         QFile source(playable);
         QVERIFY(source.open(QIODevice::ReadOnly));
         server.state().putCdnFile("/outside/v.mp4", source.readAll());

@@ -14,7 +14,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
-#include "DevServer.h"
+#include "support/LocalService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,7 +62,7 @@ class TestDecoder : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    DevServer server;
+    LocalService server;
     Decoder *decoder = nullptr;
     int idCounter = 0;
     // Painted frames: their count and largest timestamp (frames are freed here).
@@ -88,14 +88,6 @@ class TestDecoder : public QObject
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(held < 0 ? bytes : bytes.left(held));
         return item;
-    }
-
-    QString fixture(MediaFixtures::Kind kind, int seconds = 2)
-    {
-        const QString path = MediaFixtures::path(kind, seconds);
-        if (path.isEmpty())
-            qWarning("ffmpeg could not make the fixture");
-        return path;
     }
 
     void setResume(const QByteArray &id, int second)
@@ -151,8 +143,7 @@ private slots:
         QVERIFY(TestEnv::openDatabase());
         QVERIFY(dir.isValid());
         QString error;
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        Hosts::set("localhost", server.hostPort(), "localhost");
+        QVERIFY2(server.begin(&error), qPrintable(error));
         decoder = new Decoder;
         QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
                                   Overlay::Default()),
@@ -173,8 +164,7 @@ private slots:
 
     void init()
     {
-        server.clearFaults();
-        server.clearRequests();
+        server.clear();
         painted = 0;
         lastPainted = -1;
         decoder->SetRate(1.0);
@@ -208,9 +198,7 @@ private slots:
         QFETCH(bool, streamed);
         QFETCH(int, width);
         QFETCH(int, height);
-        const QString path = fixture(kind);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, kind);
         const MediaItem item = place(path, streamed ? 0 : -1);
         QSignalSpy started(decoder, &Decoder::Started);
         QSignalSpy downloading(decoder, &Decoder::Downloading);
@@ -263,9 +251,7 @@ private slots:
         QFETCH(int, resume);
         QFETCH(int, first);
         QFETCH(bool, afterSeek);
-        const QString path = fixture(MediaFixtures::Mp4, 50);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, MediaFixtures::Mp4, 50);
         const MediaItem item = place(path);
         setResume(item.id, resume);
         QSignalSpy playing(decoder, &Decoder::Playing);
@@ -287,9 +273,7 @@ private slots:
     void seekBeyondDownloadedIsIgnored()
     {
         QFETCH(MediaFixtures::Kind, kind);
-        const QString path = fixture(kind, 50);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, kind, 50);
         server.addFault("host=dl*;status=404");
         const qint64 size = QFileInfo(path).size();
         const MediaItem item = place(path, size * 2 / 5);
@@ -312,9 +296,7 @@ private slots:
     // again (no false end, no error) and the file ends exact.
     void restartFromZeroWhilePlaying()
     {
-        const QString path = fixture(MediaFixtures::Mp4, 50);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, MediaFixtures::Mp4, 50);
         const qint64 size = QFileInfo(path).size();
         server.addFault(QString("host=dl*;rate=1500000;cut=%1;times=1").arg(size / 2));
         server.addFault("host=dl*;status=500;times=1");
@@ -363,9 +345,7 @@ private slots:
 
     void stopWhileWaitingForTheFirstChunk()
     {
-        const QString path = fixture(MediaFixtures::Mp4);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, MediaFixtures::Mp4);
         server.addFault("host=dl*;delay=5000");
         const MediaItem item = place(path, 0);
         QSignalSpy loading(decoder, &Decoder::Loading);
@@ -381,9 +361,7 @@ private slots:
 
     void secondVideoStreamReplacesTheFirst()
     {
-        const QString path = fixture(MediaFixtures::TwoVideo);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, MediaFixtures::TwoVideo);
         QSignalSpy started(decoder, &Decoder::Started);
         decoder->Open(place(path));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
@@ -396,7 +374,8 @@ private slots:
     {
         QSignalSpy errors(decoder, &Decoder::Error);
         QSignalSpy started(decoder, &Decoder::Started);
-        decoder->Open(place(fixture(MediaFixtures::Corrupt)));
+        KV_MEDIA(corrupt, MediaFixtures::Corrupt);
+        decoder->Open(place(corrupt));
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
         const int code = errors[0][0].toInt();
         QVERIFY2(code == 602 || code == 603, qPrintable(QString::number(code)));
@@ -426,8 +405,7 @@ private slots:
         QFETCH(int, seconds);
         QFETCH(int, width);
         QFETCH(bool, playable);
-        const QString path = fixture(kind, seconds);
-        QVERIFY2(!path.isEmpty(), "ffmpeg could not make the fixture (its error is above)");
+        KV_MEDIA(path, kind, seconds);
         QSignalSpy started(decoder, &Decoder::Started);
         QSignalSpy playing(decoder, &Decoder::Playing);
         QSignalSpy errors(decoder, &Decoder::Error);
@@ -464,8 +442,7 @@ private slots:
     void seekPosition()
     {
         QFETCH(MediaFixtures::Kind, kind);
-        const QString path = fixture(kind, 50);
-        QVERIFY2(!path.isEmpty(), "ffmpeg could not make the fixture (its error is above)");
+        KV_MEDIA(path, kind, 50);
         QSignalSpy playing(decoder, &Decoder::Playing);
         QSignalSpy errors(decoder, &Decoder::Error);
         decoder->Open(place(path));
@@ -497,12 +474,14 @@ private slots:
         QCOMPARE(decoder->Prepare(dir.path(), prefix, cut), 0);
         QSignalSpy errors(decoder, &Decoder::Error);
         QSignalSpy started(decoder, &Decoder::Started);
-        decoder->Open(place(fixture(MediaFixtures::Mp4)));
+        KV_MEDIA(video, MediaFixtures::Mp4);
+        KV_MEDIA(audio, MediaFixtures::Mp3);
+        decoder->Open(place(video));
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
         QCOMPARE(errors[0][0].toInt(), 617);
         QVERIFY(started.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
-        decoder->Open(place(fixture(MediaFixtures::Mp3)));
+        decoder->Open(place(audio));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(decoder->Prepare(dir.path(), prefix, Overlay::Default()), 0);

@@ -9,7 +9,7 @@
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
 
-#include "DevServer.h"
+#include "support/LocalService.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +18,9 @@ namespace {
 const QString LID = "0123456789abcdef01234567";
 const QString SEG = "0123456789abcdef0123456789abcdef";
 const QString CID = "76543210fedcba9876543210";
-const QString NAME = "aabbccddeeff001122334455";
+// Each test fetches a file of its own name (this and a number): requests of
+// an earlier test's aborted run that land late are told apart by their path.
+const QString NAME_STEM = "aabbccddeeff0011223344";
 // Served file: several reads of the network layer, small enough to be quick.
 constexpr int FILE_SIZE = 400000;
 // The fetch is given this long to finish a run against the loopback server.
@@ -32,9 +34,9 @@ QByteArray pattern(int size)
     return b;
 }
 
-QString cdnPath()
+QString cdnPath(const QString &name)
 {
-    return "/" + LID + "/" + SEG + "/" + CID + "/" + NAME + ".lumo";
+    return "/" + LID + "/" + SEG + "/" + CID + "/" + name + ".lumo";
 }
 } // namespace
 
@@ -43,16 +45,20 @@ class TestFetch : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    DevServer server;
+    LocalService server;
     QByteArray served = pattern(FILE_SIZE);
     QFile file;
     Downloader *fetch = nullptr;
+    int runs = 0;
+    QString name;   // this test's file
 
-    // Opens the media file with the given bytes already held.
-    void hold(const QByteArray &bytes, const QString &name = NAME)
+    QString cdnPath() const { return ::cdnPath(name); }
+
+    // Opens the media file (this test's unless named) with the given bytes already held.
+    void hold(const QByteArray &bytes, const QString &other = QString())
     {
         file.close();
-        file.setFileName(dir.filePath(name + ".lumo"));
+        file.setFileName(dir.filePath((other.isEmpty() ? name : other) + ".lumo"));
         QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
     }
@@ -64,25 +70,24 @@ class TestFetch : public QObject
         return file.readAll();
     }
 
-    QList<DevRequest> cdnRequests() const { return server.requests("dl*"); }
+    // The CDN requests for this test's file (or the one named), in arrival order.
+    QList<DevRequest> cdnRequests(const QString &other = QString()) const
+    {
+        return server.cdnRequests(::cdnPath(other.isEmpty() ? name : other));
+    }
 
+    // A fault for this test's file only.
     void fault(const QString &text)
     {
         QString error;
-        QVERIFY2(server.addFault(text, &error), qPrintable(error));
+        QVERIFY2(server.addFault(text + ";path=" + cdnPath(), &error), qPrintable(error));
     }
 
     // Waits until the run ended: the file is complete or an error ended it.
     bool finished(qint64 size)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < FETCH_TIMEOUT_MS) {
-            if (fetch->Offset() >= size || fetch->ErrorCode() != 0)
-                return true;
-            QTest::qWait(20);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return fetch->Offset() >= size || fetch->ErrorCode() != 0; },
+                               FETCH_TIMEOUT_MS);
     }
 
     // Returns once the fetch thread has handled everything queued before,
@@ -97,9 +102,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
         QString error;
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        Hosts::set("localhost", server.hostPort(), "localhost");
-        server.state().putCdnFile(cdnPath(), served);
+        QVERIFY2(server.begin(&error), qPrintable(error));
         fetch = new Downloader(nullptr, &file);
         fetch->moveToThread(fetch);
         fetch->start();
@@ -117,22 +120,19 @@ private slots:
 
     void init()
     {
+        name = NAME_STEM + QString("%1").arg(++runs, 2, 16, QChar('0'));
         server.clearFaults();
-        server.clearRequests();
+        server.state().putCdnFile(cdnPath(), served);
     }
 
     // Requests already on the wire when a run is aborted still reach the
-    // server: let them land before the next test clears the records.
-    void cleanup()
-    {
-        fetch->Abort();
-        QTest::qWait(150);
-    }
+    // server, later: they ask for that test's file, which no later test counts.
+    void cleanup() { fetch->Abort(); }
 
     void partialFileResumesAtItsLength()
     {
         hold(served.left(1000));
-        QVERIFY(fetch->Start(NAME, FILE_SIZE, 1));
+        QVERIFY(fetch->Start(name, FILE_SIZE, 1));
         QVERIFY(fetch->DataReady());
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 0);
@@ -148,16 +148,16 @@ private slots:
     void completeFileMakesNoRequest()
     {
         hold(served);
-        QVERIFY(fetch->Start(NAME, FILE_SIZE, 1));
-        QTest::qWait(300);
-        QVERIFY(cdnRequests().isEmpty());
+        QVERIFY(fetch->Start(name, FILE_SIZE, 1));
+        fetchThreadIdle();   // a request would have been sent by now
         QCOMPARE(fetch->RequestCount(), 0);
+        QVERIFY(cdnRequests().isEmpty());
     }
 
     void emptyFileMakesTheDecoderWait()
     {
         hold({});
-        QVERIFY(!fetch->Start(NAME, FILE_SIZE, 1));
+        QVERIFY(!fetch->Start(name, FILE_SIZE, 1));
         QTRY_VERIFY_WITH_TIMEOUT(fetch->DataReady(), FETCH_TIMEOUT_MS);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fileBytes(), served);
@@ -180,7 +180,7 @@ private slots:
         QFETCH(QList<QStringList>, orders);
         fault("host=dl*;status=404");
         hold(served.left(10));
-        fetch->Start(NAME, FILE_SIZE, mask);
+        fetch->Start(name, FILE_SIZE, mask);
         QTRY_VERIFY_WITH_TIMEOUT(cdnRequests().size() >= 4, FETCH_TIMEOUT_MS);
         fetch->Abort();
         QStringList hosts;
@@ -195,7 +195,7 @@ private slots:
     {
         fault("host=dl*;status=302");
         hold(served.left(10));
-        fetch->Start(NAME, FILE_SIZE, (1 << 2) | (1 << 4) | (1 << 7));
+        fetch->Start(name, FILE_SIZE, (1 << 2) | (1 << 4) | (1 << 7));
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 580);
         QCOMPARE(cdnRequests().size(), 3);   // each server asked once, then dropped
@@ -205,7 +205,7 @@ private slots:
     {
         fault("host=dl*;status=500;times=1");
         hold(served.left(5000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 0);
         const QList<DevRequest> requests = cdnRequests();
@@ -228,10 +228,11 @@ private slots:
         QFETCH(int, status);
         fault(QString("host=dl*;status=%1").arg(status));
         hold(served.left(10));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), status);
-        QTest::qWait(200);
+        fetchThreadIdle();   // the run is over: nothing more is sent
+        QCOMPARE(fetch->RequestCount(), 1);
         QCOMPARE(cdnRequests().size(), 1);
         QCOMPARE(fileBytes(), served.left(10));
     }
@@ -242,7 +243,7 @@ private slots:
     {
         fault("host=dl*;status=404");
         hold(served.left(10));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!fetch->Message().isEmpty(), FETCH_TIMEOUT_MS);
         const QList<DevRequest> requests = cdnRequests();
         QVERIFY2(requests.size() >= 10, qPrintable(QString::number(requests.size())));
@@ -260,7 +261,7 @@ private slots:
     {
         server.state().putCdnFile(cdnPath(), served.left(FILE_SIZE / 2));
         hold({});
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QTRY_COMPARE_WITH_TIMEOUT(fetch->Offset(), qint64(FILE_SIZE / 2), FETCH_TIMEOUT_MS);
         server.state().putCdnFile(cdnPath(), served);
         QVERIFY(finished(FILE_SIZE));
@@ -276,9 +277,9 @@ private slots:
         {
             QMutexLocker lock(&fetch->fileLock);
             if (!file.resize(held))
-                QSKIP("the temporary folder cannot hold a sparse 2.5 GiB file");
+                KV_SKIP("the temporary folder cannot hold a sparse 2.5 GiB file");
         }
-        QVERIFY(fetch->Start(NAME, held + FILE_SIZE, 1));
+        QVERIFY(fetch->Start(name, held + FILE_SIZE, 1));
         QCOMPARE(fetch->Offset(), held);
         QTRY_VERIFY_WITH_TIMEOUT(!cdnRequests().isEmpty(), FETCH_TIMEOUT_MS);
         QCOMPARE(cdnRequests().first().query.queryItemValue("bytes"), QString::number(held));
@@ -292,14 +293,15 @@ private slots:
         hold({});
         const qint64 huge = 1LL << 60;
         try {
-            fetch->Start(NAME, huge, 1);
+            fetch->Start(name, huge, 1);
             QFAIL("no EX 14");
         } catch (const EX &ex) {
             QCOMPARE(ex.code, 14);
             QVERIFY(ex.value > 0);
             QVERIFY(ex.message.endsWith(QChar(0x200E)));
         }
-        QTest::qWait(100);
+        fetchThreadIdle();
+        QCOMPARE(fetch->RequestCount(), 0);
         const QList<DevRequest> requests = cdnRequests();
         QVERIFY2(requests.isEmpty(), qPrintable(requests.value(0).query.toString()));
     }
@@ -311,7 +313,7 @@ private slots:
         fault("host=dl*;skip=1;status=500;times=1");
         fault("host=dl*;rate=400000;cut=150000;times=1");
         hold(served.left(1234));
-        fetch->Start(NAME, FILE_SIZE, (1 << 1) | (1 << 6));
+        fetch->Start(name, FILE_SIZE, (1 << 1) | (1 << 6));
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 0);
         QCOMPARE(fetch->Offset(), qint64(FILE_SIZE));
@@ -325,18 +327,18 @@ private slots:
     {
         fault("host=dl*;status=404");
         hold(served.left(1000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QTRY_VERIFY_WITH_TIMEOUT(cdnRequests().size() >= 3, FETCH_TIMEOUT_MS);
         fetch->Abort();
         server.clearFaults();   // A's bytes would now come
         const QByteArray other = pattern(3000).toBase64().left(3000);
         hold(other, "other");
-        server.clearRequests();
         QVERIFY(fetch->Start("other", other.size(), 1));
+        // The abort of A's reply and any end of its pause are handled by now:
+        // nothing of A's run runs after this point.
         fetchThreadIdle();
         QCOMPARE(fetch->RequestCount(), 0);
-        QTest::qWait(200);   // a reply on the wire would land meanwhile
-        QVERIFY(cdnRequests().isEmpty());
+        QVERIFY(cdnRequests("other").isEmpty());
         QCOMPARE(fileBytes(), other);
     }
 
@@ -358,7 +360,7 @@ private slots:
         QFETCH(int, failure);
         fault(rule);
         hold(served.left(1000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), failure);
         QCOMPARE(fileBytes(), failure ? served.left(1000) : served);
@@ -381,7 +383,7 @@ private slots:
         QFETCH(QString, rule);
         fault(rule);
         hold(served.left(1000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 0);
         fetchThreadIdle();
@@ -396,12 +398,13 @@ private slots:
     {
         fault("host=dl*;status=500");
         hold(served.left(5000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         QVERIFY(finished(FILE_SIZE));
         QCOMPARE(fetch->ErrorCode(), 500);
         QVERIFY(!fetch->Message().isEmpty());
-        QTest::qWait(200);
+        fetchThreadIdle();   // the run is over; each request's 500 came after it arrived
         const QList<DevRequest> requests = cdnRequests();
+        QCOMPARE(requests.size(), fetch->RequestCount());
         QVERIFY2(requests.size() >= 3 && requests.size() < 10, qPrintable(QString::number(requests.size())));
         for (int i = 1; i < requests.size(); ++i)
             QVERIFY(requests[i].receivedMs - requests[i - 1].receivedMs >= 90);
@@ -415,7 +418,7 @@ private slots:
     {
         server.state().putCdnFile(cdnPath(), served.left(FILE_SIZE / 2));
         hold(served.left(1000));
-        fetch->Start(NAME, FILE_SIZE, 1);
+        fetch->Start(name, FILE_SIZE, 1);
         const bool done = finished(FILE_SIZE);
         server.state().putCdnFile(cdnPath(), served);
         QVERIFY(done);

@@ -7,11 +7,11 @@
 #include "media/Overlay.h"
 #include "media/VideoGraph.h"
 #include "shell/Config.h"
+#include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -130,11 +130,9 @@ class TestGraphs : public QObject
     QByteArray webp(const QString &colour, int side, bool lossless = false)
     {
         const QString path = dir.filePath(colour + QString::number(side) + ".webp");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                QString("color=c=%1:s=%2x%2").arg(colour).arg(side), "-frames:v",
-                                "1", "-c:v", "libwebp", "-lossless", lossless ? "1" : "0", path});
-        if (!ffmpeg.waitForFinished(20000) || ffmpeg.exitCode() != 0)
+        if (!MediaFixtures::ffmpeg({"-f", "lavfi", "-i", QString("color=c=%1:s=%2x%2").arg(colour).arg(side),
+                                    "-frames:v", "1", "-c:v", "libwebp", "-lossless", lossless ? "1" : "0",
+                                    path}))
             return QByteArray();
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -169,7 +167,8 @@ private slots:
         white = webp("white", IMAGE_SIDE);
         big = webp("white", 2 * IMAGE_SIDE);
         huge = webp("white", 2 * Overlay::MAX_SIDE, true);
-        QVERIFY(!grey.isEmpty() && !red.isEmpty() && !white.isEmpty() && !big.isEmpty() && !huge.isEmpty());
+        QVERIFY2(!grey.isEmpty() && !red.isEmpty() && !white.isEmpty() && !big.isEmpty() && !huge.isEmpty(),
+                 qPrintable(MediaFixtures::error()));
         QVERIFY(huge.size() < 4096);
     }
 

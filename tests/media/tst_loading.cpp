@@ -9,7 +9,7 @@
 #include "support/MediaFixtures.h"
 #include "support/TestEnv.h"
 
-#include "DevServer.h"
+#include "support/LocalService.h"
 
 #include <QFile>
 #include <QMutex>
@@ -32,7 +32,7 @@ class TestLoading : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
-    DevServer server;
+    LocalService server;
     Decoder *decoder = nullptr;
     int idCounter = 0;
 
@@ -59,8 +59,7 @@ private slots:
         QVERIFY(TestEnv::openDatabase());
         QVERIFY(dir.isValid());
         QString error;
-        QVERIFY2(server.start(0, &error), qPrintable(error));
-        Hosts::set("localhost", server.hostPort(), "localhost");
+        QVERIFY2(server.begin(&error), qPrintable(error));
         decoder = new Decoder;
         QCOMPARE(decoder->Prepare(dir.path(), "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/",
                                   Overlay::Default()),
@@ -95,13 +94,12 @@ private slots:
     {
         QFETCH(bool, indexFirst);
         QFETCH(bool, climbs);
-        const QString lecture = MediaFixtures::path(MediaFixtures::Lecture, SECONDS);
-        if (lecture.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(lecture, MediaFixtures::Lecture, SECONDS);
         QString path = lecture;
         if (!indexFirst) {
             path = dir.filePath("index-last.mp4");
-            QVERIFY(MediaFixtures::ffmpeg({"-i", lecture, "-c", "copy", "-map", "0", path}));
+            QVERIFY2(MediaFixtures::ffmpeg({"-i", lecture, "-c", "copy", "-map", "0", path}),
+                     qPrintable(MediaFixtures::error()));
         }
         QFile source(path);
         QVERIFY(source.open(QIODevice::ReadOnly));

@@ -75,7 +75,7 @@ private slots:
         QVERIFY(TestEnv::openDatabase());
         device = QAudioDeviceInfo::defaultOutputDevice();
         if (device.isNull())
-            QSKIP("no sound server");
+            KV_SKIP("no sound server");
     }
 
     // The device choice reads the settings; the sink's preferred format is

@@ -137,7 +137,7 @@ private slots:
     void initTestCase()
     {
         if (!bus.start())
-            QSKIP("dbus-daemon is not available");
+            KV_SKIP("dbus-daemon is not available");
         services = new ServiceThread(bus.address);
         services->start();
         QVERIFY(services->ready.tryAcquire(1, 5000));
@@ -217,8 +217,12 @@ private slots:
 
         QDBusConnection none = QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "none");
         KeepAwake offline(none, none);
+        QSignalSpy answered(&offline, &KeepAwake::Settled);
         offline.setState(KeepAwake::Display);
+        QTRY_COMPARE(answered.count(), 1);   // asked nobody, and said so
+        QVERIFY(!offline.holdsDisplay());
         offline.setState(KeepAwake::Idle);
+        QTRY_COMPARE(answered.count(), 2);
         QVERIFY(!offline.holdsDisplay() && !offline.holdsIdle());
         QDBusConnection::disconnectFromBus("none");
     }

@@ -66,10 +66,10 @@ private slots:
     void persianLayoutUnderX11()
     {
         if (QGuiApplication::platformName() != "xcb")
-            QSKIP("needs an X server (run with DISPLAY and without QT_QPA_PLATFORM)");
+            KV_SKIP("needs an X server (run with DISPLAY and without QT_QPA_PLATFORM)");
         if (QStandardPaths::findExecutable("setxkbmap").isEmpty()
             || QStandardPaths::findExecutable("xdotool").isEmpty())
-            QSKIP("setxkbmap and xdotool are needed");
+            KV_SKIP("setxkbmap and xdotool are needed");
         KeySink sink;
         sink.setFocusPolicy(Qt::StrongFocus);
         sink.resize(200, 100);

@@ -4,6 +4,7 @@
 
 #include "PrivateBus.h"
 #include "controller/Win.h"
+#include "platform/KeepAwake.h"
 #include "platform/MediaKeys.h"
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
@@ -51,7 +52,7 @@ private slots:
     void initTestCase()
     {
         if (bus.address.isEmpty())
-            QSKIP("dbus-daemon is not available");
+            KV_SKIP("dbus-daemon is not available");
         keys = new MediaKeys(bus.connect("player"), this);
         client = bus.connect("desktop");
         QVERIFY(keys->registered());
@@ -135,13 +136,22 @@ private slots:
         keys = nullptr;
         Win win;
         keys = win.findChild<MediaKeys *>();
+        struct Forget {   // the window owns its service: not ours to delete later
+            MediaKeys *&keys;
+            ~Forget() { keys = nullptr; }
+        } forget{keys};
         QVERIFY(keys);
         QVERIFY(keys->registered());
+        // A key press on the bus runs the window's play/pause path. Nothing is
+        // open, so nothing plays, but that path sets the keep-awake state.
+        auto *awake = win.findChild<KeepAwake *>();
+        QVERIFY(awake);
+        QCOMPARE(awake->state(), KeepAwake::None);
         QSignalSpy spy(keys, &MediaKeys::Command);
         QCOMPARE(call("org.mpris.MediaPlayer2.Player", "PlayPause").type(), QDBusMessage::ReplyMessage);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), -1);
-        keys = nullptr;
+        QTRY_COMPARE(awake->state(), KeepAwake::Idle);
     }
 
 public slots:

@@ -69,8 +69,18 @@ private slots:
         main.show();
         main.ShowLoading(0.5, "");
         QVERIFY(!main.Load()->isHidden());
-        main.OnPaint(av_frame_alloc());   // no renderer yet: the frame is freed, not leaked
+        // No renderer yet: the frame is freed, not leaked (only our own
+        // reference to its picture stays).
+        AVFrame *frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = 16;
+        frame->height = 16;
+        QCOMPARE(av_frame_get_buffer(frame, 0), 0);
+        AVBufferRef *picture = av_buffer_ref(frame->buf[0]);
+        main.OnPaint(frame);
         QVERIFY(main.Load()->isHidden());
+        QCOMPARE(av_buffer_get_ref_count(picture), 1);
+        av_buffer_unref(&picture);
     }
 
     void pictures()

@@ -35,8 +35,11 @@ const bool ES2_ONLY = [] {
 constexpr int LINE_ALIGN = 64;
 // Byte written into row padding: visible if a renderer reads it as picture.
 constexpr uint8_t PADDING_BYTE = 255;
-// Colour distance allowed after the 8-bit round trip through the GPU.
-constexpr int GPU_TOLERANCE = 3;
+// Colour distance allowed from the BT.601 reference: the renderer's matrix
+// rounds the standard's coefficients and offset (up to 7 levels off on these
+// colours), plus the 8-bit round trip through the GPU. A matrix of another
+// standard (BT.709) or with channels swapped is 15 and more off.
+constexpr int GPU_TOLERANCE = 10;
 
 struct Yuv
 {
@@ -121,13 +124,13 @@ AVFrame *rgbFrame(int width, int height, QRgb top, QRgb bottom)
     return f;
 }
 
-// The colour matrix of the GPU renderer for 8-bit Y, U, V.
+// The colour of 8-bit limited-range Y, U, V by ITU-R BT.601, the standard's
+// own coefficients (not the renderer's matrix).
 QColor expected(Yuv c)
 {
-    const double y = c.y / 255.0 - 0.07, u = c.u / 255.0 - 0.5, v = c.v / 255.0 - 0.5;
-    auto channel = [](double x) { return qBound(0, qRound(x * 255), 255); };
-    return QColor(channel(1.2 * y + 1.6 * v), channel(1.2 * y - 0.4 * u - 0.8 * v),
-                  channel(1.2 * y + 2.0 * u));
+    const double y = 1.164 * (c.y - 16), u = c.u - 128, v = c.v - 128;
+    auto channel = [](double x) { return qBound(0, qRound(x), 255); };
+    return QColor(channel(y + 1.596 * v), channel(y - 0.392 * u - 0.813 * v), channel(y + 2.017 * u));
 }
 
 bool near(QColor a, QColor b, int tolerance)
@@ -357,12 +360,12 @@ void TestVideo::gpuPixels_data()
     QTest::newRow("ES saturated colours clamp") << Yuv{250, 250, 10} << Yuv{5, 10, 250} << true;
 }
 
-// The GPU renderer converts with its colour matrix, uploads rows by the line
+// The GPU renderer converts to the BT.601 colours, uploads rows by the line
 // size, and shows the first row at the top.
 void TestVideo::gpuPixels()
 {
     if (!openGLAvailable())
-        QSKIP("needs an X display with OpenGL");
+        KV_SKIP("needs an X display with OpenGL");
     QFETCH(Yuv, top);
     QFETCH(Yuv, bottom);
     QFETCH(bool, es);
@@ -370,7 +373,7 @@ void TestVideo::gpuPixels()
     MVideoG *gl = shownGpuRenderer(&area, es);
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     if (es && !(gl->context() && gl->context()->isOpenGLES()))
-        QSKIP("no OpenGL ES context here");
+        KV_SKIP("no OpenGL ES context here");
     if (es) {
         gl->makeCurrent();
         const QSurfaceFormat made = gl->context()->format();
@@ -406,7 +409,7 @@ void TestVideo::gpuDrawsEveryDecodedForm_data()
 void TestVideo::gpuDrawsEveryDecodedForm()
 {
     if (!openGLAvailable())
-        QSKIP("needs an X display with OpenGL");
+        KV_SKIP("needs an X display with OpenGL");
     QFETCH(int, format);
     const Yuv colour{145, 54, 34};
     Overlay overlay;
@@ -440,7 +443,7 @@ void TestVideo::gpuDrawsEveryDecodedForm()
 void TestVideo::gpuWithoutFrameIsBlack()
 {
     if (!openGLAvailable())
-        QSKIP("needs an X display with OpenGL");
+        KV_SKIP("needs an X display with OpenGL");
     QWidget area;
     MVideoG *gl = shownGpuRenderer(&area);
     QVERIFY(QTest::qWaitForWindowExposed(&area));
@@ -457,7 +460,7 @@ void TestVideo::gpuWithoutFrameIsBlack()
 void TestVideo::gpuMovesToAnotherWindow()
 {
     if (!openGLAvailable())
-        QSKIP("needs an X display with OpenGL");
+        KV_SKIP("needs an X display with OpenGL");
     const Yuv colour{82, 90, 240};
     QWidget first, second;
     MVideoG *gl = shownGpuRenderer(&first);

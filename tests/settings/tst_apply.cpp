@@ -80,8 +80,7 @@ private slots:
     // after the GPU choice, then CPU frames again; no error on the way.
     void engineFollowsTheRenderer()
     {
-        const QString path = MediaFixtures::path(MediaFixtures::Mp4, 8);
-        QVERIFY2(!path.isEmpty(), "ffmpeg could not make the fixture");
+        KV_MEDIA(path, MediaFixtures::Mp4, 8);
         QFile source(path);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray bytes = source.readAll();

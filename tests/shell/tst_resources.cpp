@@ -1,5 +1,6 @@
 // Built-in resources: the interface fonts and their symbols, every icon the
 // interface names, the window icon and logo, and the gain icon's wave styles.
+#include "player/WGain.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -53,13 +54,6 @@ int contrastingPixels(const QImage &img, const QColor &background)
     return n;
 }
 
-// The gain control's rewriting of the icon text for a gain of 0..100.
-QByteArray volumeAt(QString svg, int gain)
-{
-    svg.replace("opacity: 1;", QString("opacity: %1;").arg(gain / 50.0, 0, 'g', 6));
-    svg.replace("opacity: 0;", QString("opacity: %1;").arg((gain - 50) / 50.0, 0, 'g', 6));
-    return svg.toUtf8();
-}
 } // namespace
 
 class TestResources : public QObject
@@ -242,20 +236,20 @@ void TestResources::volumeWaves()
 {
     QFETCH(int, lower);
     QFETCH(int, higher);
-    const QString svg = QString::fromUtf8(resource(":/img/volume.svg"));
-    const int low = drawnPixels(render(volumeAt(svg, lower), Qt::transparent, 48));
-    const int high = drawnPixels(render(volumeAt(svg, higher), Qt::transparent, 48));
+    const QByteArray svg = resource(":/img/volume.svg");
+    const int low = drawnPixels(render(WGain::IconText(svg, lower), Qt::transparent, 48));
+    const int high = drawnPixels(render(WGain::IconText(svg, higher), Qt::transparent, 48));
     QVERIFY2(high > low, qPrintable(QString("%1 vs %2").arg(high).arg(low)));
 }
 
 // Each style text appears exactly once, so the rewriting touches only its wave.
 void TestResources::volumeStylesOnce()
 {
-    const QString svg = QString::fromUtf8(resource(":/img/volume.svg"));
+    const QByteArray svg = resource(":/img/volume.svg");
     QCOMPARE(svg.count("opacity: 1;"), 1);
     QCOMPARE(svg.count("opacity: 0;"), 1);
     // As drawn (gain 50) it equals the rewritten icon for 50.
-    QCOMPARE(render(volumeAt(svg, 50), Qt::transparent, 48), render(svg.toUtf8(), Qt::transparent, 48));
+    QCOMPARE(render(WGain::IconText(svg, 50), Qt::transparent, 48), render(svg, Qt::transparent, 48));
 }
 
 KV_TEST_MAIN(TestResources)

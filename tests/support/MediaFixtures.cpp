@@ -102,6 +102,12 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
     return {};
 }
 
+QString &lastError()
+{
+    static QString text;
+    return text;
+}
+
 bool writeCorrupt(const QString &path)
 {
     QByteArray bytes(CORRUPT_BYTES, '\0');
@@ -120,18 +126,34 @@ QString MediaFixtures::folder()
     return dir;
 }
 
+QString MediaFixtures::error()
+{
+    return lastError();
+}
+
 bool MediaFixtures::ffmpeg(const QStringList &args)
 {
+    const QStringList all = QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args;
+    const QString command = "ffmpeg " + all.join(' ');
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    p.start("ffmpeg", all);
+    if (!p.waitForStarted()) {
+        lastError() = QString("ffmpeg could not be started (%1): %2").arg(p.errorString(), command);
+        return false;
+    }
     if (!p.waitForFinished(FFMPEG_TIMEOUT_MS)) {
         p.kill();
         p.waitForFinished();
+        lastError() = QString("ffmpeg did not finish in %1 s: %2\n%3")
+                          .arg(FFMPEG_TIMEOUT_MS / 1000)
+                          .arg(command, QString::fromLocal8Bit(p.readAll()));
         return false;
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning("ffmpeg failed: %s", p.readAll().constData());
+        lastError() = QString("ffmpeg failed (exit %1): %2\n%3")
+                          .arg(p.exitCode())
+                          .arg(command, QString::fromLocal8Bit(p.readAll()).trimmed());
         return false;
     }
     return true;
@@ -149,16 +171,23 @@ QString MediaFixtures::path(Kind kind, int seconds)
     if (QFile::exists(target))
         return target;
     QTemporaryFile temp(folder() + "/making-XXXXXX" + suffix);
-    if (!temp.open())
+    if (!temp.open()) {
+        lastError() = QString("cannot write in %1: %2").arg(folder(), temp.errorString());
         return {};
+    }
     temp.close();
-    const bool made = kind == Corrupt ? writeCorrupt(temp.fileName()) : ffmpeg(args + QStringList{temp.fileName()});
-    if (!made)
+    if (kind == Corrupt && !writeCorrupt(temp.fileName())) {
+        lastError() = QString("cannot write %1").arg(temp.fileName());
+        return {};
+    }
+    if (kind != Corrupt && !ffmpeg(args + QStringList{temp.fileName()}))
         return {};
     // Another process may have made it meanwhile: either copy is the same recipe.
     QFile::setPermissions(temp.fileName(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                | QFile::ReadOther);
-    if (!QFile::rename(temp.fileName(), target) && !QFile::exists(target))
+    if (!QFile::rename(temp.fileName(), target) && !QFile::exists(target)) {
+        lastError() = QString("cannot rename %1 to %2").arg(temp.fileName(), target);
         return {};
+    }
     return target;
 }

@@ -24,11 +24,21 @@ public:
                          // the frames before the edit come with timestamps from -2.5 s
     };
 
-    // Path of the fixture of that kind and length in seconds; empty when ffmpeg
-    // is missing or failed (the caller skips).
+    // Path of the fixture of that kind and length in seconds; empty when it
+    // could not be made, with the reason in error().
     static QString path(Kind kind, int seconds = 2);
-    // Runs ffmpeg with the arguments; false on failure.
+    // Runs ffmpeg with the arguments; false on failure, with the reason in error().
     static bool ffmpeg(const QStringList &args);
+    // Why the last path() or ffmpeg() failed: ffmpeg's own error output, or why
+    // it could not run at all.
+    static QString error();
     // The cache folder.
     static QString folder();
 };
+
+// Declares `var` as the path of a media fixture; the test fails with ffmpeg's
+// own error when the file cannot be made (ffmpeg is a required tool).
+#define KV_MEDIA(var, ...)                                                                         \
+    const QString var = MediaFixtures::path(__VA_ARGS__);                                          \
+    if (var.isEmpty())                                                                             \
+    QFAIL(qPrintable(MediaFixtures::error()))

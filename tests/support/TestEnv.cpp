@@ -69,3 +69,20 @@ void TestEnv::dropDatabase()
     }
     QFile::remove(QDir(Database::folder()).filePath("kv5.db"));
 }
+
+bool TestEnv::strict()
+{
+    return qEnvironmentVariable("KV_TEST_STRICT") == QLatin1String("1");
+}
+
+QByteArray TestEnv::strictFailure(const char *reason)
+{
+    return QByteArray(reason)
+           + " (scripts/test.sh starts every service and tool the tests need, so a skip fails there;"
+             " see its output above)";
+}
+
+void TestEnv::warnSkip(const char *reason)
+{
+    qWarning("SKIPPED, NOT TESTED: %s. Under scripts/test.sh this is a failure.", reason);
+}

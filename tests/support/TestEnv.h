@@ -22,7 +22,25 @@ public:
     static bool openDatabase();
     // Closes the database and deletes kv5.db, so the next openDatabase starts empty.
     static void dropDatabase();
+    // True under scripts/test.sh (KV_TEST_STRICT=1), which starts every service
+    // and tool the tests use: a missing one is then a failure, not a skip.
+    static bool strict();
+    // The text of a skip that fails under strict(): the reason and what to do.
+    static QByteArray strictFailure(const char *reason);
+    // Says loudly on stderr that a test was skipped and why.
+    static void warnSkip(const char *reason);
 };
+
+// Instead of QSKIP for something missing around the test (a service, a tool,
+// a display): under scripts/test.sh the test fails with the reason; in a
+// developer's partial run it is skipped, with a warning that says so.
+#define KV_SKIP(reason)                                                                            \
+    do {                                                                                           \
+        if (TestEnv::strict())                                                                     \
+            QFAIL(TestEnv::strictFailure(reason).constData());                                     \
+        TestEnv::warnSkip(reason);                                                                 \
+        QSKIP(reason);                                                                             \
+    } while (false)
 
 // Like QTEST_MAIN, with the throwaway folders and the application prepared.
 #define KV_TEST_MAIN(TestObject)                                                                   \
