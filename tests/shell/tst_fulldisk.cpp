@@ -142,10 +142,12 @@ private slots:
         // The failing writes: the import says why and changes nothing, the
         // report is not stored (its row id 0).
         const QString error = PackageImport::importFile(writePackage('b', 40));
-        QVERIFY2(error == "The course package could not be saved in the library."
-                     || error == "The course folder could not be created.",
+        QVERIFY2(error == QCoreApplication::translate("PackageImport", "Pkg Save.")
+                     || error == QCoreApplication::translate("PackageImport", "Pkg Folder."),
                  qPrintable(error));
-        QCOMPARE(uploads.storeDraft(0, Uploads::WatchLog, "third"), qint64(0));
+        // (Larger than the free room of the file's pages: the file must grow.)
+        const QByteArray third(20000, 'r');
+        QCOMPARE(uploads.storeDraft(0, Uploads::WatchLog, third), qint64(0));
         // What was stored reads as before.
         QCOMPARE(count("SELECT COUNT(*) FROM packages"), qint64(1));
         QCOMPARE(count("SELECT COUNT(*) FROM courses"), qint64(2));
@@ -162,7 +164,7 @@ private slots:
         QVERIFY(check.next());
         QCOMPARE(check.value(0).toString(), QString("ok"));
         QCOMPARE(PackageImport::importFile(writePackage('b', 40)), QString());
-        QVERIFY(uploads.storeDraft(0, Uploads::WatchLog, "third") > 0);
+        QVERIFY(uploads.storeDraft(0, Uploads::WatchLog, third) > 0);
         QCOMPARE(count("SELECT COUNT(*) FROM courses"), qint64(42));
         QCOMPARE(count("SELECT COUNT(*) FROM uploads"), qint64(3));
     }

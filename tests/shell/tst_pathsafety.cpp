@@ -160,10 +160,10 @@ private slots:
         // The download target of the course's item.
         storeCourse(folder, name);
         const QString target = SDownloads::storageFolder(lid, cid, nullptr);
-        if (!target.isEmpty()) {
-            const QString file = SafePath::resolve(target, SDownloads::fileName(QByteArray::fromHex(ITEM), 0));
-            const QString canonical = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
-            QVERIFY2(file.isEmpty() || !canonical.startsWith(outside), qPrintable(file));
+        if (!target.isEmpty()) {   // written as the downloader writes it
+            QFile file(SafePath::resolve(target, SDownloads::fileName(QByteArray::fromHex(ITEM), 0)));
+            if (!file.fileName().isEmpty() && file.open(QIODevice::ReadWrite))
+                file.write("download");
         }
 
         // Delete Files of a course whose document names the picture and the item.
