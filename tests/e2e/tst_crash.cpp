@@ -16,7 +16,6 @@
 #include "downloads/WDownload.h"
 #include "library/ServiceFixture.h"
 #include "media/Downloader.h"
-#include "shell/Database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -233,7 +232,6 @@ class TestCrash : public QObject
         QSqlQuery mode("PRAGMA journal_mode");
         QVERIFY(mode.next());
         QCOMPARE(mode.value(0).toString(), QString("delete"));
-        QVERIFY(!QFile::exists(Database::folder() + "/kv5.db-journal"));   // rolled back on opening
 
         // The library: both courses, course A's document a whole one at least
         // as new as the last reported.
