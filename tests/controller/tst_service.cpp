@@ -436,7 +436,7 @@ private slots:
         if (request == "refresh") {
             QVERIFY(f.open(ServiceFixture::CID_A));
             QCOMPARE(f.events.shown, aborted ? 0 : 1);
-            QCOMPARE(f.events.errors, aborted ? QList<int>{3} : QList<int>{});
+            QCOMPARE(f.events.errors, aborted ? QList<int>{redirect ? 302 : 3} : QList<int>{});   // the status, or a network failure
             QCOMPARE(ServiceFixture::column("data", ServiceFixture::CID_A).isEmpty(), aborted);
         } else if (request == "image") {
             QFile::remove(image);

@@ -152,7 +152,7 @@ class TestCrash : public QObject
     ServiceFixture f;
     QByteArray media = mediaBytes();
     int cycles = qMax(1, qEnvironmentVariableIntValue("KV_KILL9_CYCLES"));
-    quint32 seed = qEnvironmentVariableIsSet("KV_KILL9_SEED") ? quint32(qEnvironmentVariableIntValue("KV_KILL9_SEED"))
+    quint32 seed = qEnvironmentVariableIsSet("KV_KILL9_SEED") ? qEnvironmentVariable("KV_KILL9_SEED").toUInt()
                                                                : QRandomGenerator::global()->generate();
 
     static qint64 count(const char *sql)

@@ -50,9 +50,11 @@ DevConnection::DevConnection(qintptr descriptor, DevState *state, const QSslConf
         else
             close(true);
     });
+    // Queued: under TLS, bytesWritten comes from inside the socket's own
+    // encryption loop, which a body without end would otherwise never leave.
     connect(socket, &QSslSocket::bytesWritten, this, [this] {
         if (phase == Phase::Replying && !pacer.isActive())
-            pump();
+            QMetaObject::invokeMethod(this, &DevConnection::pump, Qt::QueuedConnection);
     });
     idle.setSingleShot(true);
     idle.setInterval(state->idleTimeout());
