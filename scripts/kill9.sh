@@ -20,7 +20,8 @@ trap cleanup EXIT
 kv_services_start "$state"
 
 echo "kill9: $cycles cycles, seed $seed"
-KV_KILL9_CYCLES="$cycles" KV_KILL9_SEED="$seed" "$build/tests/tst_e2e_crash" -maxwarnings 0 2>&1 \
+# All cycles run in one test function: lift Qt Test's 5-minute limit (a minute a cycle).
+QTEST_FUNCTION_TIMEOUT=$((cycles * 60000)) KV_KILL9_CYCLES="$cycles" KV_KILL9_SEED="$seed" "$build/tests/tst_e2e_crash" -maxwarnings 0 2>&1 \
   | tee "$state/run.log" | grep -E "killed after|PASS|FAIL|Totals" || true
 killed=$(grep -c "killed after" "$state/run.log" || true)
 if grep -q "^Totals: .* 0 failed" "$state/run.log"; then
