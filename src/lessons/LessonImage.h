@@ -12,9 +12,10 @@
 class LessonImage
 {
 public:
-    // The file of that plain name in folder, or empty when the name is not
-    // plain or the path would go through a link; read() refuses what is not
-    // a regular file within the caps.
+    // The file of that plain name in folder (a course's data folder), or
+    // empty when the name is not plain or the path would go through a link
+    // (SafePath::dataFile); read() refuses what is not a regular file within
+    // the caps.
     static QString file(const QDir &folder, const QString &name);
     // The decoded picture; null when unreadable or beyond the caps.
     static QImage read(const QString &path);

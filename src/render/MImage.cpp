@@ -1,7 +1,7 @@
 #include "render/MImage.h"
 
 #include "shell/SafeImage.h"
-#include "shell/SafeName.h"
+#include "shell/SafePath.h"
 
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,7 +43,8 @@ void MImage::SetFolder(const QDir &dir)
 void MImage::SetImage(const QString &name)
 {
     // Names come from course documents: only plain names inside the folder are read.
-    const QImage image = SafeName::plainName(name) ? SafeImage::load(folder.filePath(name)) : QImage();
+    const QString file = SafePath::dataFile(folder.path(), name);
+    const QImage image = file.isEmpty() ? QImage() : SafeImage::load(file);
     if (image.isNull()) {
         Clear();
         hide();

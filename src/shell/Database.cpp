@@ -90,6 +90,12 @@ bool Database::open()
         db.close();
         return false;
     }
+    // Crash safety (docs/storage.md): a rollback journal beside the file, and
+    // every commit synced before it returns. A killed or crashed program, or a
+    // lost power supply, leaves the last committed state.
+    QSqlQuery pragmas;
+    pragmas.exec("PRAGMA journal_mode=DELETE");
+    pragmas.exec("PRAGMA synchronous=FULL");
 
     int version = readVersion();
     if (version == 0) {

@@ -1,7 +1,7 @@
 #include "shell/RichText.h"
 
 #include "shell/SafeImage.h"
-#include "shell/SafeName.h"
+#include "shell/SafePath.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -84,7 +84,7 @@ bool onlyPictures(const QTextDocument &doc, const QSet<QString> &addresses)
 } // namespace
 
 RichText::RichText(const QString &dataFolder)
-    : data(dataFolder), usable(!dataFolder.isEmpty() && QDir::isAbsolutePath(dataFolder))
+    : data(dataFolder), usable(SafePath::isCourseFolder(dataFolder))
 {
 }
 
@@ -97,7 +97,7 @@ QString RichText::fileFor(const QUrl &url) const
     const QString prefix = data.absolutePath() + '/';
     if (name.startsWith(prefix))
         name = name.mid(prefix.size());
-    return SafeName::plainName(name) ? data.absoluteFilePath(name) : QString();
+    return SafePath::dataFile(data.path(), name);
 }
 
 QByteArray RichText::imageBytes(const QUrl &url) const

@@ -31,8 +31,10 @@ class QLabel;
 class RichText
 {
 public:
-    // dataFolder: the course's "data" folder by absolute path. An empty or
-    // relative path loads no picture at all.
+    // dataFolder: the course's "data" folder by absolute path. A path that is
+    // no course folder (SafePath::isCourseFolder: empty, relative, with "."
+    // or ".." parts) loads no picture at all, nor does a data folder or a file
+    // that is a link (SafePath::dataFile).
     explicit RichText(const QString &dataFolder);
 
     // The file a picture address stands for, or empty when refused. Accepted:

@@ -1,5 +1,7 @@
 #include "shell/SafePath.h"
 
+#include "shell/SafeName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -46,6 +48,19 @@ QString SafePath::resolve(const QString &folder, const QString &relative)
 {
     const QString path = QDir::cleanPath(folder) + '/' + relative;
     return isInside(folder, path) ? path : QString();
+}
+
+QString SafePath::dataFile(const QString &dataFolder, const QString &name)
+{
+    if (!SafeName::plainName(name))
+        return QString();
+    QString data = dataFolder;
+    while (data.size() > 1 && data.endsWith('/'))
+        data.chop(1);
+    const int cut = data.lastIndexOf('/');
+    if (cut <= 0)
+        return QString();
+    return resolve(data.left(cut), data.mid(cut + 1) + '/' + name);
 }
 
 QString SafePath::storageRoot()

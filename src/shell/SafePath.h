@@ -30,6 +30,12 @@ public:
     // folder + "/" + relative when that passes isInside, otherwise empty.
     static QString resolve(const QString &folder, const QString &relative);
 
+    // The file of a plain name (SafeName) in a course's data folder
+    // ("<course folder>/data"), checked from the course folder: the course
+    // folder must pass isCourseFolder and neither the data folder nor the file
+    // may be a link. Empty when refused. For every reader of course pictures.
+    static QString dataFile(const QString &dataFolder, const QString &name);
+
     // The default storage area for courses: <documents>/Kestrova.
     static QString storageRoot();
 };

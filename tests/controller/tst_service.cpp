@@ -378,26 +378,38 @@ private slots:
     }
 
     // A hostile service sends more than a reply's cap (without announcing
-    // it): the reply is aborted and handled as a network failure; nothing of
-    // it is stored. Just under the cap everything works.
+    // it, announcing 2 GiB, or in chunks without end): the reply is aborted and
+    // handled as a network failure; nothing of it is stored. A redirect loop
+    // is not followed. Just under the cap everything works.
     void oversizeRepliesAborted_data()
     {
         QTest::addColumn<QString>("request");
-        QTest::addColumn<qint64>("pad");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("aborted");
-        QTest::newRow("refresh over") << "refresh" << ReplyCap::REFRESH_MAX_BYTES << true;
-        QTest::newRow("refresh under") << "refresh" << qint64(64 * 1024) << false;
-        QTest::newRow("image over") << "image" << SafeImage::MAX_BYTES << true;
-        QTest::newRow("image under") << "image" << qint64(1024) << false;
-        QTest::newRow("version over") << "version" << ReplyCap::VERSION_MAX_BYTES << true;
-        QTest::newRow("exam request over") << "exam" << ReplyCap::ACK_MAX_BYTES << true;
-        QTest::newRow("exam request under") << "exam" << qint64(1024) << false;
+        auto pad = [](qint64 cap) { return QString("pad=%1").arg(cap + 1); };
+        const QString twoGiB = "length=2147483648";
+        QTest::newRow("refresh over") << "refresh" << pad(ReplyCap::REFRESH_MAX_BYTES) << true;
+        QTest::newRow("refresh under") << "refresh" << QString("pad=65536") << false;
+        QTest::newRow("refresh announcing 2 GiB") << "refresh" << twoGiB << true;
+        QTest::newRow("refresh in chunks without end") << "refresh" << "chunked" << true;
+        QTest::newRow("refresh redirect loop") << "refresh" << "status=302;loop" << true;
+        QTest::newRow("image over") << "image" << pad(SafeImage::MAX_BYTES) << true;
+        QTest::newRow("image under") << "image" << QString("pad=1024") << false;
+        QTest::newRow("image announcing 2 GiB") << "image" << twoGiB << true;
+        QTest::newRow("image in chunks without end") << "image" << "chunked" << true;
+        QTest::newRow("image redirect loop") << "image" << "status=302;loop" << true;
+        QTest::newRow("version over") << "version" << pad(ReplyCap::VERSION_MAX_BYTES) << true;
+        QTest::newRow("version in chunks without end") << "version" << "chunked" << true;
+        QTest::newRow("exam request over") << "exam" << pad(ReplyCap::ACK_MAX_BYTES) << true;
+        QTest::newRow("exam request under") << "exam" << QString("pad=1024") << false;
+        QTest::newRow("exam request announcing 2 GiB") << "exam" << twoGiB << true;
     }
     void oversizeRepliesAborted()
     {
         QFETCH(QString, request);
-        QFETCH(qint64, pad);
+        QFETCH(QString, fault);
         QFETCH(bool, aborted);
+        const bool redirect = fault.contains("loop");
         const QJsonArray doc{QJsonObject{{"type", "seg"}, {"stat", 1}, {"name", "S"}}};
         f.server.state().setCourseData(ServiceFixture::CID_A, doc, 8);
         f.server.state().putImage("head.png", "picture");
@@ -411,12 +423,21 @@ private slots:
         errors.clear();
         const QMap<QString, QString> rule{{"refresh", "method=POST"}, {"image", "path=/img/head.png"},
                                           {"version", "path=/player/"}, {"exam", "method=POST"}};
-        QVERIFY(f.server.addFault(rule.value(request) + ";pad=" + QString::number(pad + 1)));
+        QVERIFY(f.server.addFault(rule.value(request) + ";" + fault));
+        auto faulted = [&] {   // requests of the kind under test
+            int n = 0;
+            for (const DevRequest &r : f.server.requests())
+                n += request == "refresh" || request == "exam" ? r.method == "POST"
+                    : request == "image"                     ? r.path == "/img/head.png"
+                                                             : r.path.startsWith("/player/");
+            return n;
+        };
+        const int before = faulted();
         const QString image = ServiceFixture::folder(ServiceFixture::CID_A) + "data/head.png";
         if (request == "refresh") {
             QVERIFY(f.open(ServiceFixture::CID_A));
             QCOMPARE(f.events.shown, aborted ? 0 : 1);
-            QCOMPARE(f.events.errors, aborted ? QList<int>{3} : QList<int>{});
+            QCOMPARE(f.events.errors, aborted ? QList<int>{redirect ? 302 : 3} : QList<int>{});   // the status, or a network failure
             QCOMPARE(ServiceFixture::stored(ServiceFixture::CID_A).data.isEmpty(), aborted);
         } else if (request == "image") {
             QFile::remove(image);
@@ -427,7 +448,10 @@ private slots:
             f.service->sendExamRequest(QByteArray(12, 'e'), [](int, int) {});
         }
         QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 30000);
-        QCOMPARE(errors.first(), aborted ? QNetworkReply::OperationCanceledError : QNetworkReply::NoError);
+        QCOMPARE(errors.first(),
+                 aborted && !redirect ? QNetworkReply::OperationCanceledError : QNetworkReply::NoError);
+        if (redirect)   // the one request, not followed
+            QCOMPARE(faulted() - before, 1);
         if (request == "image")
             QCOMPARE(QFile::exists(image), !aborted);
     }

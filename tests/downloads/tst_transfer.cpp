@@ -108,6 +108,11 @@ private slots:
         QTest::newRow("200 without a body")
             << QStringList{"host=dl*;status=200;times=2"}
             << QStringList{"dl0 http r=0 f=3", "dl0 https r=1 f=3", "dl0 http r=2 f=3"} << true;
+        // Hostile replies: no more than the entry's size is ever taken in.
+        QTest::newRow("chunks without end")
+            << QStringList{"host=dl*;path=*.lumo;chunked"} << QStringList() << false;
+        QTest::newRow("announcing 2 GiB, once")
+            << QStringList{"host=dl*;path=*.lumo;length=2147483648;times=1"} << QStringList() << false;
         QTest::newRow("refused connection")
             << QStringList{"host=dl*;refuse=1;times=1"}
             << QStringList{"dl0 http r=0 f=3"} << false;   // the toolkit itself sends it once more

@@ -50,9 +50,11 @@ DevConnection::DevConnection(qintptr descriptor, DevState *state, const QSslConf
         else
             close(true);
     });
+    // Queued: under TLS, bytesWritten comes from inside the socket's own
+    // encryption loop, which a body without end would otherwise never leave.
     connect(socket, &QSslSocket::bytesWritten, this, [this] {
         if (phase == Phase::Replying && !pacer.isActive())
-            pump();
+            QMetaObject::invokeMethod(this, &DevConnection::pump, Qt::QueuedConnection);
     });
     idle.setSingleShot(true);
     idle.setInterval(state->idleTimeout());
@@ -177,9 +179,15 @@ void DevConnection::finishRequest()
         close(true);
         return;
     }
-    const DevResponse response = faulted && fault.status
+    DevResponse response = faulted && fault.status
         ? DevResponse::make(fault.status, {})
         : route();
+    if (fault.loop) {
+        const QByteArray query = request.query.isEmpty() ? QByteArray()
+                                                         : '?' + request.query.toString(QUrl::FullyEncoded).toUtf8();
+        response.headers.append({"Location", QByteArray(request.tls ? "https://" : "http://")
+                                                  + request.header("Host") + request.rawPath + query});
+    }
     if (faulted && fault.drop) {
         close(true);
         return;
@@ -216,16 +224,18 @@ void DevConnection::reply(const DevResponse &response)
         return;
     phase = Phase::Replying;
     bodyEnd = response.bodySize();
-    const bool endless = fault.extra < 0;
+    const bool endless = fault.extra < 0 || fault.chunked;
     const bool padded = fault.pad > 0 && request.method != "HEAD";
-    if (endless || padded)
+    const bool announced = fault.length >= 0;
+    if (endless || padded || announced)
         keepAlive = false;   // the body ends when the connection does
     const qint64 length = bodyEnd + qMax<qint64>(0, fault.extra);
-    writeHead(response, endless || padded ? -1 : length);
+    writeHead(response, announced ? fault.length : endless || padded ? -1 : length);
     body = response.file.isEmpty() ? response.body : QByteArray();
     remaining = request.method == "HEAD" ? 0
         : endless                        ? std::numeric_limits<qint64>::max()
         : padded                         ? bodyEnd + fault.pad
+        : announced                      ? bodyEnd
                                          : length;
     written = 0;
     source.close();
@@ -247,7 +257,9 @@ void DevConnection::writeHead(const DevResponse &response, qint64 length)
         + reason(response.status) + "\r\n";
     for (const auto &h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
-    if (length >= 0)
+    if (fault.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (length >= 0)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     socket->write(head);
@@ -270,7 +282,10 @@ void DevConnection::pump()
             close(true);   // the file shrank or failed under us
             return;
         }
-        socket->write(chunk);
+        if (fault.chunked)
+            socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        else
+            socket->write(chunk);
         written += chunk.size();
         remaining -= chunk.size();
         allowance -= chunk.size();
@@ -280,8 +295,12 @@ void DevConnection::pump()
         close(false);   // flushes what was written, then ends the connection
         return;
     }
-    if (remaining == 0)
-        endReply();
+    if (remaining == 0) {
+        if (fault.length >= 0)
+            close(false);   // short of the announced length: the peer sees a cut body
+        else
+            endReply();
+    }
 }
 
 QByteArray DevConnection::nextChunk(qint64 n)

@@ -52,6 +52,10 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
             f.whole = value.isEmpty() || value != QLatin1String("0");
         else if (key == QLatin1String("drop"))
             f.drop = value.isEmpty() || value != QLatin1String("0");
+        else if (key == QLatin1String("chunked"))
+            f.chunked = value.isEmpty() || value != QLatin1String("0");
+        else if (key == QLatin1String("loop"))
+            f.loop = value.isEmpty() || value != QLatin1String("0");
         else if ((ok = toNumber(value, &n))) {
             if (key == QLatin1String("skip"))
                 f.skip = int(n);
@@ -71,6 +75,8 @@ bool DevFault::parse(const QString &text, DevFault *fault, QString *error)
                 f.extra = n;
             else if (key == QLatin1String("pad"))
                 f.pad = n;
+            else if (key == QLatin1String("length"))
+                f.length = n;
             else {
                 *error = QStringLiteral("unknown fault key \"%1\"").arg(key);
                 return false;

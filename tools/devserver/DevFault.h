@@ -30,10 +30,14 @@ struct DevFault
     qint64 extra = 0;           // this many filler bytes after the body; -1: filler without end (no length)
     qint64 pad = 0;             // a hostile peer: this many filler bytes after the body, sent
                                 // without Content-Length, then the connection closes
+    // Hostile peers (any reply):
+    qint64 length = -1;         // announce this Content-Length, send the real body, then close; -1: true length
+    bool chunked = false;       // the body in chunks, then filler chunks without end
+    bool loop = false;          // with a 3xx status: Location names the request itself
 
     // Parses "host=dl3.*;path=*.lumo;status=302;times=1" (';' or ',' between
     // fields; keys host, path, method, skip, times, status, cut, rate, delay,
-    // refuse, drop, from, whole, extra, pad). Returns false and sets error for an
+    // refuse, drop, from, whole, extra, pad, length, chunked, loop). Returns false and sets error for an
     // unknown key or a bad number.
     static bool parse(const QString &text, DevFault *fault, QString *error);
 
