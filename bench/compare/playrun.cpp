@@ -11,7 +11,8 @@
 //   then one click per --click, in order: each waits until the pixels around
 //   (wx, wy) are lit, then clicks the left button at (cx, cy) through XTest, as a
 //   user's mouse would; the picture area is watched only after the last click
-//   (before it the area holds the program's own screens);
+//   (before it the area holds the program's own screens); a last click that
+//   brought no picture is given again after RECLICK_S;
 // - with --close-after: that many seconds after the first picture the player's
 //   top-level windows get WM_DELETE_WINDOW, as a window manager's close button
 //   sends it (for a player that does not stop by itself);
@@ -23,7 +24,7 @@
 // Prints "pid=<pid> start_ns=<CLOCK_REALTIME at the fork>" on stderr at once (a
 // driving script may act on the window meanwhile) and one line on stdout:
 //   first_ms=<ms or -1> exit=<code, or sig<N>> cpu_s=<s> peak_mib=<MiB>
-//   wall_s=<fork to exit> shown_s=<first picture to exit> clicks_ms=<fork to each click>
+//   wall_s=<fork to exit> shown_s=<first picture to exit> clicks_ms=<fork to each click, repeated ones included>
 // Single-threaded.
 
 #include <X11/Xatom.h>
@@ -57,6 +58,9 @@ constexpr int SAMPLE_MS = 100;
 constexpr int ROWS = 7;
 // A channel above this counts as lit (the encoder's black may be a little above 0).
 constexpr int LIT = 40;
+// A last click that brought no picture within this time is given again (a list
+// that was rebuilt under the pointer loses the click, as it would a user's).
+constexpr double RECLICK_S = 2.0;
 
 double nowS(clockid_t clock = CLOCK_MONOTONIC)
 {
@@ -281,6 +285,7 @@ int main(int argc, char **argv)
     double first = -1, closedAt = -1;
     bool sized = width <= 0;
     size_t clicked = 0;
+    double lastClick = 0;
     std::string clickTimes;
     long peakKiB = 0;
     double nextSample = 0;
@@ -310,10 +315,16 @@ int main(int argc, char **argv)
             if (litAround(dpy, root, c.wx, c.wy)) {
                 click(dpy, c.cx, c.cy);
                 clickTimes += (clicked ? "," : "") + std::to_string(int(t * 1000));
+                lastClick = t;
                 ++clicked;
             }
         } else if (first < 0 && lit(dpy, root, area)) {
             first = t;
+        } else if (first < 0 && !clicks.empty() && t - lastClick > RECLICK_S) {
+            const Click &c = clicks.back();
+            click(dpy, c.cx, c.cy);
+            clickTimes += "," + std::to_string(int(t * 1000));
+            lastClick = t;
         }
         if (t >= nextSample) {
             peakKiB = std::max(peakKiB, treeRssKiB(pid));
