@@ -12,7 +12,12 @@
 #   window is closed, mpv from its own playback time, ffplay from its clock;
 # - peak resident memory summed over the player's process tree;
 # - the exit status: a run that exits non-zero, shows no picture or plays less
-#   than MIN_PLAYED of the asked length is left out of the medians and counted.
+#   than MIN_PLAYED of the asked length is left out of the medians and counted;
+# - the pace: media seconds played per second of picture, divided by the rate
+#   (1.00: kept up; below: fell behind, as a starved player does on a loaded
+#   machine). mpv and ffplay play the asked length however long it takes; ours
+#   is closed after the asked length's time at that rate, so a pace below
+#   MIN_PLAYED shows as a failed run there.
 # Our program starts as a user's would: on a data folder where the course was
 # opened before and the file is downloaded, with the local course service
 # running as a process of its own. At 2.0x our engine drops every other frame
@@ -100,9 +105,10 @@ print(r[0][0] if r else "")' "$db" "$1"; }
 # field <name> <line>: the value of name=value in a playrun line.
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 
-# row <label> <rate> <playrun line> <played media s> <asked media s> <dropped text>
+# row <label> <rate> <playrun line> <played media s> <asked media s> <dropped text> [picture s]
 row() {
-  local label=$1 rate=$2 line=$3 played=$4 asked=$5 dropped=$6
+  local label=$1 rate=$2 line=$3 played=$4 asked=$5 dropped=$6 shown=${7:-}
+  [ -n "$shown" ] || shown=$(field shown_s "$line")
   local cpu first mib code status=ok
   cpu=$(field cpu_s "$line"); first=$(field first_ms "$line"); mib=$(field peak_mib "$line"); code=$(field exit "$line")
   if [ -z "$line" ]; then status="failed (no measure)"
@@ -112,9 +118,9 @@ row() {
     status="failed (played ${played:-?} of $asked s)"
   fi
   awk -v l="$label" -v r="$rate" -v c="${cpu:-0}" -v s="${played:-0}" -v m="${mib:-0}" -v f="${first:--1}" \
-      -v st="$status" -v d="$dropped" 'BEGIN {
-    printf "%-14s %5sx %14s %8s %9.0f %15s  %s\n", l, r, (s > 0 ? sprintf("%.3f", c / s) : "-"), s, m,
-      (f >= 0 ? f : "-"), (st == "ok" ? d : st) }'
+      -v st="$status" -v d="$dropped" -v w="${shown:-0}" 'BEGIN {
+    printf "%-14s %5sx %14s %8.1f %5s %9.0f %15s  %s\n", l, r, (s > 0 ? sprintf("%.3f", c / s) : "-"), s,
+      (w > 0 ? sprintf("%.2f", s / (r * w)) : "-"), m, (f >= 0 ? f : "-"), (st == "ok" ? d : st) }'
   if [ "$status" = ok ]; then
     awk -v l="$label" -v r="$rate" -v c="$cpu" -v s="$played" -v m="$mib" -v f="$first" \
       'BEGIN { printf "%s %s %.4f %s %s\n", l, r, c / s, m, f }' >>"$work/results"
@@ -161,7 +167,7 @@ run_kestrova() {
   local line played
   line=$(grep '^first_ms=' "$out.out")
   played=$(sql "SELECT num FROM metas WHERE key = 0")
-  row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below"
+  row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
   local clicks; clicks=$(field clicks_ms "$line")
   echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
 }
@@ -194,11 +200,10 @@ run_ffplay() {
   [ -n "${4:-}" ] && return
   local clock dropped label=ffplay
   [ "$step" -gt 1 ] && label=ffplay-step$step
-  # The last status line: "<clock> A-V: ... fd= <late drops> ...", the clock on the sped-up timeline.
+  # The last status line: "<clock> A-V: ... fd= <late drops> ...", the clock in media seconds.
   clock=$(tr '\r' '\n' <"$out.err" | grep -o '^ *[0-9.]* A-V' | tail -1 | tr -dc '0-9.')
   dropped=$(tr '\r' '\n' <"$out.err" | grep -o 'fd= *[0-9]*' | tail -1 | tr -dc '0-9')
-  row "$label" "$rate" "$(grep '^first_ms=' "$out.out")" \
-    "$(awk -v c="${clock:-0}" -v r="$rate" 'BEGIN { printf "%.1f", c * r }')" "$secs" "${dropped:-?} (fd)"
+  row "$label" "$rate" "$(grep '^first_ms=' "$out.out")" "${clock:-0}" "$secs" "${dropped:-?} (fd)"
 }
 
 # One row of the table: player rate step.
@@ -216,7 +221,7 @@ echo "warm-up (unmeasured): each player plays $warmup s once"
 run_kestrova 1.0 "$warmup" warm
 run_mpv 1.0 "$warmup" 1 warm
 run_ffplay 1.0 "$warmup" 1 warm
-printf "%-14s %6s %14s %8s %9s %15s  %s\n" player rate "CPU s/media s" "media s" "peak MiB" "first frame ms" "dropped frames"
+printf "%-14s %6s %14s %8s %5s %9s %15s  %s\n" player rate "CPU s/media s" "media s" pace "peak MiB" "first frame ms" "dropped frames"
 players=(kestrova mpv ffplay)
 for run in $(seq "$runs"); do
   # The order of the players turns by one each run.

@@ -167,13 +167,17 @@ int main(int argc, char **argv)
             const Start s = bench.startOnce(c);
             ms[c] << s.ms;
             bytes[c] << double(s.bytes);
-            std::printf("   %s %.1f ms (%.0f KiB on disk)", CASE_NAMES[c], s.ms, s.bytes / 1024.0);
+            if (c == Local)
+                std::printf("   %s %.1f ms", CASE_NAMES[c], s.ms);
+            else
+                std::printf("   %s %.1f ms (%.0f KiB fetched)", CASE_NAMES[c], s.ms, s.bytes / 1024.0);
         }
         std::printf("\n");
     }
     const double buffer = PCACHE * 1048576.0;
-    for (int c = 0; c < CASES; ++c)
-        std::printf("median %-10s %8.1f ms   %8.0f KiB on disk at the first picture (%.0f %% of the buffer)\n",
+    std::printf("median %-10s %8.1f ms\n", CASE_NAMES[Local], median(ms[Local]));
+    for (int c = Streamed; c < CASES; ++c)
+        std::printf("median %-10s %8.1f ms   %8.0f KiB fetched when the first picture came (%.0f %% of the buffer)\n",
                     CASE_NAMES[c], median(ms[c]), median(bytes[c]) / 1024.0, 100 * median(bytes[c]) / buffer);
     std::printf("streamed minus local file: %.1f ms\n", median(ms[Streamed]) - median(ms[Local]));
     bench.decoder->Stop(true);
