@@ -9,7 +9,8 @@
 #   click times are printed too);
 # - CPU seconds (user + system, whole run including start-up) per media second
 #   actually played: ours from the resume position the program stores when its
-#   window is closed, mpv from its own playback time, ffplay from its clock;
+#   window is closed, mpv from its own playback time, ffplay the -t length it
+#   was given (it ends when that much input has been shown);
 # - peak resident memory summed over the player's process tree;
 # - the exit status: a run that exits non-zero, shows no picture or plays less
 #   than MIN_PLAYED of the asked length is left out of the medians and counted;
@@ -160,7 +161,8 @@ run_kestrova() {
   local step; step=$(awk -v r="$rate" 'BEGIN { printf "%d", r * 10 - 5 + 0.5 }')
   sql "REPLACE INTO configs (key, val) VALUES ('prate', CAST('$step' AS BLOB))" >/dev/null
   sql "DELETE FROM metas WHERE key = 0" >/dev/null
-  local close; close=$(awk -v s="$secs" -v r="$rate" 'BEGIN { printf "%.2f", s / r + 0.3 }')
+  # A second of picture more than the asked length needs: the stored position is in whole seconds.
+  local close; close=$(awk -v s="$secs" -v r="$rate" 'BEGIN { printf "%.2f", s / r + 1.0 }')
   "${kv_env[@]}" "$playrun" --area "$band_ours" --size "$size_ours" "${clicks_ours[@]}" \
     --close-after "$close" --timeout $((secs + 120)) -- "$kestrova" >"$out.out" 2>"$out.err"
   [ -n "${3:-}" ] && return
@@ -200,10 +202,13 @@ run_ffplay() {
   [ -n "${4:-}" ] && return
   local clock dropped label=ffplay
   [ "$step" -gt 1 ] && label=ffplay-step$step
-  # The last status line: "<clock> A-V: ... fd= <late drops> ...", the clock in media seconds.
-  clock=$(tr '\r' '\n' <"$out.err" | grep -o '^ *[0-9.]* A-V' | tail -1 | tr -dc '0-9.')
+  # ffplay reads -t media seconds of its input and, with -autoexit, ends when they
+  # are shown: that is its played length. Its last status line ("<clock> A-V: ...
+  # fd= <late drops>") gives the drops; the clock (master clock after the filters)
+  # is printed beside them.
+  clock=$(tr '\r' '\n' <"$out.err" | grep -o '^ *[0-9.]* [AM]-[AV]' | tail -1 | tr -dc '0-9.')
   dropped=$(tr '\r' '\n' <"$out.err" | grep -o 'fd= *[0-9]*' | tail -1 | tr -dc '0-9')
-  row "$label" "$rate" "$(grep '^first_ms=' "$out.out")" "${clock:-0}" "$secs" "${dropped:-?} (fd)"
+  row "$label" "$rate" "$(grep '^first_ms=' "$out.out")" "$secs" "$secs" "${dropped:-?} (fd), clock ${clock:-?} s"
 }
 
 # One row of the table: player rate step.
