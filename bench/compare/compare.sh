@@ -133,7 +133,7 @@ row() {
 # Medians per row over the runs that did not fail.
 medians() {
   touch "$work/results" "$work/failed"
-  awk 'FNR == NR { failed[$1 " " $2]++; next }
+  awk 'FILENAME == ARGV[1] { failed[$1 " " $2]++; next }
     function median(list,   n, v, i, j, t) {
       n = split(list, v, " ")
       for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j] + 0 < v[j - 1] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
