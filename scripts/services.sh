@@ -11,7 +11,7 @@ kv_services_start() {
   chmod 700 "$d/runtime"
   export XDG_RUNTIME_DIR="$d/runtime"
 
-  # Xvfb on the first free display from :90.
+  # Xvfb on the first free display from :90 (screen size from KV_XVFB_SCREEN, default 1280x800x24).
   local n=90
   while :; do
     local lock="/tmp/.X${n}-lock"
@@ -24,7 +24,7 @@ kv_services_start() {
     fi
     break
   done
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 "${KV_XVFB_SCREEN:-1280x800x24}" -nolisten tcp -noreset >"$d/xvfb.log" 2>&1 &
   echo $! > "$d/xvfb.pid"
   export DISPLAY=":$n"
   for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done

@@ -10,7 +10,7 @@ PACKAGES=(
   qtbase5-private-dev libqt5x11extras5-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev ffmpeg
   libgl1-mesa-dri libgl-dev
-  xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick pulseaudio pulseaudio-utils dbus dbus-bin dbus-x11
+  xvfb xauth x11-utils x11-xkb-utils xdotool imagemagick libx11-dev libxtst-dev pulseaudio pulseaudio-utils dbus dbus-bin dbus-x11
   libnss-myhostname openssl ca-certificates curl
   fontconfig fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted python3-fonttools
   qt5-image-formats-plugins

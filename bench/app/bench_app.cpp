@@ -2,9 +2,12 @@
 // course service client and engine, against the local course service on
 // loopback (in-process, its own thread). Measures what a user feels:
 //   1. from a click on a video row (openItem) to Started and to the first
-//      picture, with the file streamed from the CDN each time;
+//      picture painted (the renderer widget's first paint with a picture in
+//      hand), with the file streamed from the CDN each time;
 //   2. the CPU time the whole process spends per second of playback at 1.0x
 //      and 2.0x, with the pictures released per second.
+// Waiting runs the event loop as the program's own does (blocking until
+// something happens), never a sleep-and-poll loop that would delay pictures.
 // Needs the display, the sound server and the bus (scripts/services.sh).
 //   bench_app [runs]
 
@@ -15,6 +18,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "render/MVideo.h"
 #include "shell/Config.h"
 #include "support/LocalService.h"
 #include "support/MediaFixtures.h"
@@ -23,12 +27,17 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
 #include <QTest>
+#include <QTimer>
 #include <sys/resource.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace {
 const char *LID = "5a00000000000000000000b1";
@@ -60,6 +69,48 @@ double cpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+// Runs the event loop until done() holds (checked every CHECK_MS) or the time is up.
+constexpr int CHECK_MS = 20;
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    check.start(CHECK_MS);
+    loop.exec();
+    return done();
+}
+
+// Runs the event loop for the given time.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Notes the renderer widget's first paint after a picture reached it.
+class FirstPaint : public QObject
+{
+public:
+    bool armed = false;   // a picture is in the renderer's hands
+    qint64 ns = -1;
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && armed && ns < 0)
+            ns = nowNs();
+        return false;
+    }
+};
 
 double median(QVector<double> v)
 {
@@ -99,7 +150,7 @@ private:
     LocalService server;
     Win *win = nullptr;
     WMedia *row = nullptr;
-    std::atomic<qint64> firstPaintNs{-1};
+    FirstPaint firstPaint;
     std::atomic<int> paints{0};
     qint64 startedNs = -1;
 };
@@ -126,11 +177,15 @@ bool Bench::setUp(QString *error)
     CONFIG->pcont = false;   // every run starts at second 0
     win = new Win();
     QObject::connect(win->decoder(), &Decoder::Paint, win, [this](AVFrame *) {
-        // Player thread; the player area owns and frees the frame.
-        qint64 none = -1;
-        firstPaintNs.compare_exchange_strong(none, nowNs());
-        ++paints;
+        ++paints;   // player thread; the player area owns and frees the frame
     }, Qt::DirectConnection);
+    // Queued after the player area's own slot: the renderer holds the picture now.
+    QObject::connect(win->decoder(), &Decoder::Paint, win, [this](AVFrame *) {
+        if (!firstPaint.armed) {
+            firstPaint.armed = true;
+            win->playerArea()->Renderer()->Widget()->installEventFilter(&firstPaint);
+        }
+    }, Qt::QueuedConnection);
     QObject::connect(win->decoder(), &Decoder::Started, win, [this] { startedNs = nowNs(); });
     if (!openCourse()) {
         *error = "the course did not open";
@@ -142,33 +197,34 @@ bool Bench::setUp(QString *error)
 bool Bench::openCourse()
 {
     win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
-    return QTest::qWaitFor([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
-                           START_TIMEOUT_MS);
+    return waitUntil([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
+                     START_TIMEOUT_MS);
 }
 
 bool Bench::startRuns(int runs)
 {
     QVector<double> started, painted;
-    // Started is timed when the window receives it, the picture when the Player releases it.
-    std::printf("run  open->Started ms  open->first picture ms   (streamed from the local CDN)\n");
+    // Started is timed when the window receives it, the picture when the renderer paints it.
+    std::printf("run  open->Started ms  open->first picture painted ms   (streamed from the local CDN)\n");
     for (int i = 0; i < runs; ++i) {
         win->deleteMediaFiles(row);   // every run fetches the file anew
-        firstPaintNs = -1;
+        firstPaint.armed = false;
+        firstPaint.ns = -1;
         startedNs = -1;
         const qint64 t0 = nowNs();
         win->openItem(row);
-        const bool ok = QTest::qWaitFor([this] { return firstPaintNs >= 0 && startedNs >= 0; }, START_TIMEOUT_MS);
+        const bool ok = waitUntil([this] { return firstPaint.ns >= 0 && startedNs >= 0; }, START_TIMEOUT_MS);
         stop();
         if (!ok) {
             std::printf("%3d  no picture within %d ms\n", i + 1, START_TIMEOUT_MS);
             return false;
         }
         started << (startedNs - t0) / 1e6;
-        painted << (firstPaintNs - t0) / 1e6;
-        std::printf("%3d  %16.1f  %22.1f\n", i + 1, started.last(), painted.last());
-        QTest::qWait(200);   // the engine closes the item
+        painted << (firstPaint.ns - t0) / 1e6;
+        std::printf("%3d  %16.1f  %30.1f\n", i + 1, started.last(), painted.last());
+        runFor(200);   // the engine closes the item
     }
-    std::printf("median  %12.1f  %22.1f\n\n", median(started), median(painted));
+    std::printf("median  %12.1f  %30.1f\n\n", median(started), median(painted));
     return true;
 }
 
@@ -178,7 +234,7 @@ bool Bench::playbackCost()
     for (int step : RATE_STEPS) {
         win->playerArea()->Foot()->Rate()->SetValue(step, false);
         win->openItem(row);
-        if (!QTest::qWaitFor([this] { return win->position >= WARM_UP_SECONDS; }, START_TIMEOUT_MS)) {
+        if (!waitUntil([this] { return win->position >= WARM_UP_SECONDS; }, START_TIMEOUT_MS)) {
             std::printf("%4.1fx  did not play\n", (step + 5) / 10.0);
             stop();
             return false;
@@ -187,7 +243,7 @@ bool Bench::playbackCost()
         const double cpu0 = cpuSeconds();
         paints = 0;
         const qint64 t0 = nowNs();
-        QTest::qWait(MEASURE_MS);
+        runFor(MEASURE_MS);
         const double wall = (nowNs() - t0) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         const int frames = paints;
@@ -195,7 +251,7 @@ bool Bench::playbackCost()
         stop();
         std::printf("%4.1fx  %18.1f  %10.1f  %13.2f\n", (step + 5) / 10.0, 100 * cpu / wall, frames / wall,
                     mediaSeconds / wall);
-        QTest::qWait(200);
+        runFor(200);
     }
     return true;
 }

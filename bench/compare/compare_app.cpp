@@ -4,16 +4,16 @@
 //       course imported and opened once (with an in-process local service) and the file
 //       complete in its course folder, as a finished download leaves it; writes the
 //       service's content folder to $KV_CONTENT for the separate local service
-//   compare_app <rate> <media-seconds>        one measured run: the program's own start-up
+//   compare_app <rate> <media-seconds>        one counted run: the program's own start-up
 //       on that data folder (CPU renderer, sound to the sound server, the course service
 //       in another process), the course opened, the item played from second 0 at one
 //       rate until the given number of media seconds has passed
-// A measured run prints one line of figures:
-//   first_frame_ms=<process start to the first picture's paint> open_ms=<openItem to it>
-//   window_ms=<process start to the main window built> course_ms=<to the item row shown>
-//   shown=<pictures> media_s=<played> area=<w>x<h>
-// CPU time and peak memory are taken from outside (/usr/bin/time), as for the
-// other players. GUI thread only, apart from the Paint counter.
+// A counted run prints one line: what became of the pictures (see PictureCount),
+//   pictures signals=<Paint signals> painted=<painted> replaced=<replaced unpainted>
+//   media_frames=<frames of the played interval> expected=<the same, halved above 1.0x
+//   by the rate rule> media_s=<played> area=<w>x<h> engine=<the engine's own counts>
+// Time, CPU and memory are measured on the shipped program by playrun, not here.
+// GUI thread only, apart from the Paint signal counter.
 
 #include "BenchMedia.h"
 #include "DevServer.h"
@@ -42,8 +42,6 @@
 #include <atomic>
 #include <functional>
 #include <cstdio>
-#include <ctime>
-#include <unistd.h>
 
 namespace {
 const char *LID = "5a00000000000000000000c1";
@@ -54,22 +52,6 @@ const char *VIDEO = "5f00000000000000000000c1";
 const QSize AREA(1280, 720);
 // A start or a stretch that takes longer than this counts as failed.
 constexpr int TIMEOUT_MS = 180000;
-
-// Milliseconds since this process was started by the kernel (10 ms steps:
-// the start time is kept in clock ticks).
-double sinceProcessStartMs()
-{
-    QFile stat("/proc/self/stat");
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // Fields after the command name (which may hold spaces); starttime is field 22.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const double startS = fields.value(19).toDouble() / double(sysconf(_SC_CLK_TCK));
-    timespec now {};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - startS) * 1000.0;
-}
 
 QJsonObject package()
 {
@@ -187,20 +169,25 @@ int prepare(const QString &media)
     return 0;
 }
 
-// ---- a measured run ----
+// ---- a counted run ----
 
-// Notes when the renderer starts painting after the first picture arrived.
-class FirstPicture : public QObject
+// Counts the pictures the renderer gets (Paint signals) and what became of
+// them: painted (a paint of the renderer's widget with a new picture in hand),
+// or replaced by the next one before a paint came.
+class PictureCount : public QObject
 {
 public:
-    double ms = -1;
-    std::atomic<int> pictures {0};
-    bool arrived = false;
+    std::atomic<int> signals_ {0};   // Paint signals, counted on the engine's thread
+    int painted = 0;
+    int replaced = 0;
+    bool fresh = false;   // a picture arrived that the widget has not painted yet
 
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint && arrived && ms < 0)
-            ms = sinceProcessStartMs();
+        if (e->type() == QEvent::Paint && fresh) {
+            ++painted;
+            fresh = false;
+        }
         return false;
     }
 };
@@ -214,38 +201,45 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     if (Startup::loadSettings() >= 0)
         return 1;
     Win win;
-    const double windowMs = sinceProcessStartMs();
 
-    FirstPicture first;
-    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&first](AVFrame *) { ++first.pictures; },
+    PictureCount count;
+    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&count](AVFrame *) { ++count.signals_; },
                      Qt::DirectConnection);
     // Queued after the player area's own slot: the renderer holds the picture now.
-    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&first, &win](AVFrame *) {
-        if (!first.arrived) {
-            first.arrived = true;
-            win.playerArea()->Renderer()->Widget()->installEventFilter(&first);
+    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&count, &win](AVFrame *) {
+        static bool filtered = false;
+        if (!filtered) {
+            filtered = true;
+            win.playerArea()->Renderer()->Widget()->installEventFilter(&count);
         }
+        if (count.fresh)
+            ++count.replaced;
+        count.fresh = true;
     }, Qt::QueuedConnection);
 
     fitArea(&win);
     WMedia *row = openCourse(&win);
-    const double courseMs = sinceProcessStartMs();
     if (!row) {
         std::fprintf(stderr, "compare_app: the course did not open\n");
         return 1;
     }
     fitArea(&win);   // the side panel may have changed with the course
     win.playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
-    const double openMs = sinceProcessStartMs();
     win.openItem(row);
-    if (!waitUntil([&] { return first.ms >= 0; }, TIMEOUT_MS))
-        return 1;
     const bool ok = waitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
-    const int shown = first.pictures;
+    const int signalsSeen = count.signals_;
+    const int played = int(win.position);
+    // Media frames of the played interval; above 1.0x the rate rule drops every
+    // other one before scaling, by design.
+    const int frames = played * BenchMedia::FPS;
+    const int expected = rate > 1.0 ? frames / 2 : frames;
     const QSize area = win.playerArea()->size();
-    std::printf("first_frame_ms=%.0f open_ms=%.0f window_ms=%.0f course_ms=%.0f shown=%d media_s=%d area=%dx%d\n",
-                first.ms, first.ms - openMs, windowMs, courseMs, shown, int(win.position), area.width(),
-                area.height());
+    std::printf("pictures signals=%d painted=%d replaced=%d media_frames=%d expected=%d media_s=%d area=%dx%d",
+                signalsSeen, count.painted, count.replaced, frames, expected, played, area.width(), area.height());
+    // ENGINE COUNTERS: the engine's own decoded / painted / dropped by the rate
+    // rule / replaced / painted-late counts belong here once it keeps them;
+    // until then only the renderer's side above is known.
+    std::printf(" engine=not-counted\n");
     std::fflush(stdout);
     win.stopSession(true, true);   // waits for the engine's thread
     return ok ? 0 : 1;

@@ -1,7 +1,11 @@
 // Streaming start: how long a user waits for the first picture when a media
 // item is fetched while it plays (local CDN on loopback, pcache 2 MiB), against
-// the same media already complete on disk. Prints the figures of every run and
-// their medians. Needs a sound server (scripts/services.sh).
+// the same media already complete on disk, and streamed over a slow line (the
+// local CDN delays every reply by a round trip and throttles the body), where
+// what counts is how much of the buffer the first picture needs: the bytes of
+// the item on disk when the first picture comes. The order of the cases turns
+// from run to run. Prints the figures of every run and their medians. Needs a
+// sound server (scripts/services.sh).
 
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -20,6 +24,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 const QString LID = "0123456789abcdef01234567";
@@ -33,6 +38,27 @@ constexpr int PCACHE = 2;
 // A start that takes longer than this counts as failed.
 constexpr int START_TIMEOUT_MS = 30000;
 constexpr int DEFAULT_RUNS = 5;
+// The slow line: a 50 ms round trip before every reply and 2 MB/s, a common
+// home connection.
+const char *SLOW_LINE = "path=*.lumo;delay=50;rate=2000000";
+
+enum Case { Local, Streamed, Slow, CASES };
+const char *CASE_NAMES[CASES] = {"local file", "streamed", "slow line"};
+
+struct Start {
+    double ms = -1;
+    qint64 bytes = 0;   // of the item on disk at the first picture
+};
+
+// Bytes written to a file (allocated blocks: a file made to its full size
+// beforehand counts only what was written into it).
+qint64 writtenBytes(const QString &path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return qMin<qint64>(st.st_size, qint64(st.st_blocks) * 512);
+}
 
 double median(QVector<double> v)
 {
@@ -50,9 +76,14 @@ public:
     QByteArray bytes;
     int runId = 0;
 
-    // Milliseconds from Open to the first Paint, or -1.
-    double startOnce(bool streamed)
+    // Milliseconds from Open to the first Paint (-1 when none came), and the
+    // bytes of the item on disk then.
+    Start startOnce(Case c)
     {
+        const bool streamed = c != Local;
+        server.clearFaults();
+        if (c == Slow)
+            server.addFault(SLOW_LINE);
         MediaItem item;
         item.id = QByteArray::number(++runId).rightJustified(12, '\0');
         item.size[0] = bytes.size();
@@ -65,12 +96,14 @@ public:
         f.close();
 
         QEventLoop loop;
-        double ms = -1;
+        Start start;
         QElapsedTimer clock;
         auto painted = connect(decoder, &Decoder::Paint, &loop, [&](AVFrame *frame) {
             av_frame_free(&frame);
-            if (ms < 0)
-                ms = clock.nsecsElapsed() / 1e6;
+            if (start.ms < 0) {
+                start.ms = clock.nsecsElapsed() / 1e6;
+                start.bytes = writtenBytes(f.fileName());
+            }
             loop.quit();
         });
         auto failed = connect(decoder, &Decoder::Error, &loop, [&](int code, int value) {
@@ -88,7 +121,8 @@ public:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::processEvents();   // frees frames still queued to us
         QFile::remove(f.fileName());
-        return ms;
+        server.clearFaults();
+        return start;
     }
 };
 
@@ -122,16 +156,29 @@ int main(int argc, char **argv)
                            Overlay::Default());
     bench.decoder->SetSize(QSize(1280, 720));
 
-    std::printf("streaming start: %d s 640x360 H.264/AAC, %.1f MiB, pcache %d MiB, %d runs\n", MEDIA_SECONDS,
-                bench.bytes.size() / 1048576.0, PCACHE, runs);
-    QVector<double> streamed, local;
+    std::printf("streaming start: %d s 640x360 H.264/AAC, %.1f MiB, pcache %d MiB, %d runs; slow line: %s\n",
+                MEDIA_SECONDS, bench.bytes.size() / 1048576.0, PCACHE, runs, SLOW_LINE);
+    QVector<double> ms[CASES], bytes[CASES];
     for (int i = 0; i < runs; ++i) {
-        local << bench.startOnce(false);
-        streamed << bench.startOnce(true);
-        std::printf("run %d: local file %8.1f ms   streamed %8.1f ms\n", i + 1, local.last(), streamed.last());
+        std::printf("run %d:", i + 1);
+        for (int k = 0; k < CASES; ++k) {
+            const Case c = Case((i + k) % CASES);   // each run starts with the next case
+            const Start s = bench.startOnce(c);
+            ms[c] << s.ms;
+            bytes[c] << double(s.bytes);
+            if (c == Local)
+                std::printf("   %s %.1f ms", CASE_NAMES[c], s.ms);
+            else
+                std::printf("   %s %.1f ms (%.0f KiB fetched)", CASE_NAMES[c], s.ms, s.bytes / 1024.0);
+        }
+        std::printf("\n");
     }
-    std::printf("median: local file %8.1f ms   streamed %8.1f ms   difference %8.1f ms\n", median(local),
-                median(streamed), median(streamed) - median(local));
+    const double buffer = PCACHE * 1048576.0;
+    std::printf("median %-10s %8.1f ms\n", CASE_NAMES[Local], median(ms[Local]));
+    for (int c = Streamed; c < CASES; ++c)
+        std::printf("median %-10s %8.1f ms   %8.0f KiB fetched when the first picture came (%.0f %% of the buffer)\n",
+                    CASE_NAMES[c], median(ms[c]), median(bytes[c]) / 1024.0, 100 * median(bytes[c]) / buffer);
+    std::printf("streamed minus local file: %.1f ms\n", median(ms[Streamed]) - median(ms[Local]));
     bench.decoder->Stop(true);
     delete bench.decoder;
     return 0;

@@ -47,7 +47,7 @@ QString BenchMedia::File()
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ffmpeg.start("ffmpeg",
                  {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                  QString("testsrc2=s=1920x1080:r=30:d=%1").arg(SECONDS), "-f", "lavfi", "-i",
+                  QString("testsrc2=s=1920x1080:r=%1:d=%2").arg(FPS).arg(SECONDS), "-f", "lavfi", "-i",
                   QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(SECONDS), "-c:v",
                   "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt", "yuv420p", "-c:a", "aac",
                   "-b:a", "128k", "-ac", "2", "-movflags", "+faststart", "-shortest", part});

@@ -9,6 +9,8 @@ class BenchMedia
 public:
     // Length of the generated file in seconds.
     static constexpr int SECONDS = 60;
+    // Its frame rate.
+    static constexpr int FPS = 30;
 
     // The 60-second 1080p30 H.264/AAC file, generated once into the cache
     // folder (MP4 with its index first); empty when ffmpeg fails.

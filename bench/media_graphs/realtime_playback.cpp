@@ -4,7 +4,10 @@
 // path at 1280x720, frames taken by a sink that frees them. Each rate runs in a
 // child process of its own, so that its peak memory is its own. Beside each,
 // ffmpeg reads the file at the same rate, applies the same filters and plays
-// the sound to the same server (video to its null muxer).
+// the sound to the same server (video to its null muxer). CPU is counted from
+// process start on both sides (start-up, opening and the play), frames as the
+// pictures each side delivered (the engine's Paint signals, ffmpeg's progress
+// "frame=" count).
 //
 //   realtime_playback [seconds]   (default: the whole file)
 //   realtime_playback --child <rate> <seconds>   (one engine run; used internally)
@@ -83,13 +86,12 @@ int child(double rate, int seconds)
     media.size[0] = QFileInfo(path).size();
     decoder.SetSize(TARGET);
     decoder.SetRate(rate);
-    const double cpu0 = BenchMedia::CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     decoder.Open(media);
     qApp->exec();
     f.wall = wall.nsecsElapsed() / 1e9;
-    f.cpu = BenchMedia::CpuSeconds() - cpu0;
+    f.cpu = BenchMedia::CpuSeconds();   // from process start, as /usr/bin/time counts ffmpeg
     decoder.Stop(true);
     QFile::remove(item);
     f.frames = frames;
@@ -137,7 +139,8 @@ Figures anchor(double rate, int seconds)
     run.start("/usr/bin/time",
               {"-f", "KVTIME %U %S %e %M", "ffmpeg", "-nostdin", "-v", "error", "-readrate",
                QString::number(rate), "-t", QString::number(seconds), "-i", BenchMedia::File(), "-i",
-               BenchMedia::OverlayFile(), "-filter_complex", graph, "-map", "[v]", "-f", "null", "-",
+               BenchMedia::OverlayFile(), "-progress", "pipe:1", "-filter_complex", graph, "-map", "[v]", "-f",
+               "null", "-",
                "-map", "[a]", "-f", "pulse", "default"});
     run.waitForFinished(-1);
     Figures f;
@@ -151,6 +154,10 @@ Figures anchor(double rate, int seconds)
     f.cpu = v[1].toDouble() + v[2].toDouble();
     f.wall = v[3].toDouble();
     f.peakMiB = v[4].toDouble() / 1024.0;
+    // The progress report's last "frame=" line: pictures through the video graph.
+    const QString progress = QString::fromLatin1(run.readAllStandardOutput());
+    const int at = progress.lastIndexOf("frame=");
+    f.frames = at < 0 ? -1 : progress.mid(at + 6, progress.indexOf('\n', at) - at - 6).toLongLong();
     return f;
 }
 
