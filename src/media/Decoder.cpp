@@ -24,6 +24,11 @@ constexpr int MAX_VIDEO_THREADS = 4;
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
 constexpr int QUEUE_LOW = 3;
+// After an open or a seek the device takes its first buffer of sound at once,
+// so the queue runs low while nothing is short: video does not give way until
+// the queue has held more than QUEUE_LOW entries, or for at most this many
+// frames (a decoder slower than real time still lets the sound go first).
+constexpr int PRIMING_FRAMES = 15;
 // Frame interval assumed when a stream states no frame rate: 25 frames a second.
 constexpr double FALLBACK_FRAME_US = 40000;
 // A resume position closer than this to the end starts the media from 0.
@@ -262,6 +267,7 @@ void Decoder::resetForOpen()
     skipping = false;
     abort = false;
     videoFrames = 0;
+    priming = true;
     audioClock = Player::NO_TIME;
     reader->Reset();
     overlay->Restart();
@@ -542,6 +548,7 @@ void Decoder::doSeek()
         reader->Rearm();
     }
     videoFrames = 0;
+    priming = true;
     audioClock = Player::NO_TIME;
     silence->Restart();
     seekPending = false;
@@ -680,7 +687,9 @@ void Decoder::videoFrameReady(AVFrame *frame)
     videoFrames += 1;
     counts.decoded += 1;
     const int queued = player->Count();
-    if (DropFrame(n, rate, queued, skipping)) {
+    if (queued > QUEUE_LOW || n >= PRIMING_FRAMES)
+        priming = false;
+    if (DropFrame(n, rate, queued, skipping || priming)) {
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))
             counts.droppedRate += 1;
         else

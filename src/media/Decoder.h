@@ -195,6 +195,7 @@ private:
     // --- Decoder thread only ---
     PipelineSettings settings;         // read from the configuration at each open
     double videoFrames = 0;            // video frames decoded since the open or the last seek
+    bool priming = true;               // the queue has not yet filled since the open or the last seek
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
     bool afterSeek = false;            // the next Playing follows a seek

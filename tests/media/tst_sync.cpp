@@ -1,8 +1,8 @@
 // Audio/video sync across rates: a short file played to its end through the
 // whole engine at 0.5x, 1.0x, 2.0x and 4.0x. Every painted frame comes before
 // the audio written has passed it by more than a shown frame interval (none
-// late), frames are painted in order, and the frames dropped are those of the
-// drop rule's table. Counts, not times: the test asserts no speed.
+// late), frames are painted in order, the frames dropped are those of the
+// drop rule's table, and none gives way while the queue fills at the start. Counts, not times: the test asserts no speed.
 
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -120,6 +120,10 @@ private slots:
             byRate += Decoder::DropFrame(n, rate, Player::QUEUE_LIMIT, true) ? 1 : 0;
         QCOMPARE(int(counts.droppedRate), byRate);
         QCOMPARE(int(counts.painted), FIXTURE_FRAMES - byRate - int(counts.droppedQueue));
+        // Up to real time every frame is painted: the small fixture decodes far
+        // faster than that, and the queue's filling at the start costs none.
+        if (rate <= 1.0)
+            QCOMPARE(int(counts.droppedQueue), 0);
         for (int i = 1; i < counts.painted; ++i)
             QVERIFY2(paintedTimes[i] > paintedTimes[i - 1], "Paint order");
         decoder->SetRate(1.0);
