@@ -1,6 +1,6 @@
 // Decoding and filtering throughput of the CPU path, as fast as it goes: the
 // generated 60-second 1080p30 H.264/AAC file through the engine's decoder
-// settings (4 frame threads for video, 1 for audio) and its graphs (overlay,
+// settings (its frame threads for video, 1 for audio) and its graphs (overlay,
 // scale to 1280x720, rgb32; tempo, volume, s16 stereo 44.1 kHz), frames freed by
 // the sink; beside ffmpeg doing the same decode and filters to its null muxer.
 // The engine reads the file with FFmpeg's own file I/O here: the custom reader
@@ -11,6 +11,7 @@
 #include "BenchMedia.h"
 #include "media/AudioChoice.h"
 #include "media/AudioGraph.h"
+#include "media/Decoder.h"
 #include "media/EX.h"
 #include "media/Overlay.h"
 #include "media/VideoGraph.h"
@@ -29,7 +30,6 @@ extern "C" {
 namespace {
 
 const QSize TARGET(1280, 720);
-constexpr int VIDEO_THREADS = 4;   // as the Decoder opens the video decoder
 constexpr double GAIN = 0.5;       // the default gain setting (50 %)
 
 struct Figures {
@@ -72,7 +72,7 @@ bool open(Input &in, const QString &path)
     in.audioIndex = av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (in.videoIndex < 0 || in.audioIndex < 0)
         return false;
-    in.video = openDecoder(in.format->streams[in.videoIndex], VIDEO_THREADS);
+    in.video = openDecoder(in.format->streams[in.videoIndex], Decoder::VideoThreads());
     in.audio = openDecoder(in.format->streams[in.audioIndex], 1);
     return in.video && in.audio;
 }
@@ -174,9 +174,9 @@ Figures anchor(const QString &path, const QString &overlay)
     wall.start();
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-threads", QString::number(VIDEO_THREADS),
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-threads", QString::number(Decoder::VideoThreads()),
                             "-i", path, "-i", overlay, "-filter_threads",
-                            QString::number(VideoGraph::CPU_THREADS), "-filter_complex", graph,
+                            QString::number(VideoGraph::CpuThreads()), "-filter_complex", graph,
                             "-map", "[v]", "-map", "[a]", "-f", "null", "-"});
     ffmpeg.waitForFinished(-1);
     f.wall = wall.nsecsElapsed() / 1e9;

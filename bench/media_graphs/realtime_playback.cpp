@@ -9,6 +9,12 @@
 // pictures each side delivered (the engine's Paint signals, ffmpeg's progress
 // "frame=" count).
 //
+// A run covers the media interval [0, seconds): it ends when the first frame
+// at or after its end is painted. "frames" counts the frames painted inside the
+// interval (at 1.0x every frame of it); the engine's own accounting follows:
+// decoded, dropped by the rate, dropped because the queue ran low, painted,
+// painted late (behind the audio written by more than a shown frame interval).
+//
 //   realtime_playback [seconds]   (default: the whole file)
 //   realtime_playback --child <rate> <seconds>   (one engine run; used internally)
 
@@ -41,7 +47,22 @@ struct Figures {
     double cpu = 0, wall = 0, peakMiB = 0;
     int underruns = -1;
     long long frames = 0;
+    QString counts;   // the engine's frame accounting, as printed
 };
+
+// Time base of the file's video stream, to tell painted frames' times.
+AVRational videoTimeBase(const QString &path)
+{
+    AVFormatContext *format = nullptr;
+    AVRational tb{0, 1};
+    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) == 0) {
+        const int i = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (i >= 0)
+            tb = format->streams[i]->time_base;
+        avformat_close_input(&format);
+    }
+    return tb;
+}
 
 // Opens the file as a media item of a course folder and plays it.
 int child(double rate, int seconds)
@@ -58,10 +79,19 @@ int child(double rate, int seconds)
 
     Decoder decoder;
     decoder.Prepare(folder.path() + "/", QString(), Overlay::Default());
+    const AVRational tb = videoTimeBase(path);
+    if (tb.num <= 0)
+        return 2;
+    const int64_t end = av_rescale_q(seconds, AVRational{1, 1}, tb);
     std::atomic<long long> frames{0};
-    QObject::connect(&decoder, &Decoder::Paint, &decoder, [&frames](AVFrame *f) {
-        av_frame_free(&f);
-        ++frames;
+    Figures f;
+    QObject::connect(&decoder, &Decoder::Paint, &decoder, [&frames, end](AVFrame *frame) {
+        const bool inside = frame->pts < end;
+        av_frame_free(&frame);
+        if (inside)
+            ++frames;
+        else
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     }, Qt::DirectConnection);
     int failure = 0;
     QObject::connect(&decoder, &Decoder::Error, qApp, [&](int code, int value) {
@@ -69,12 +99,9 @@ int child(double rate, int seconds)
         failure = code;
         qApp->quit();
     });
-    Figures f;
     QObject::connect(&decoder, &Decoder::Playing, qApp, [&](int second) {
-        if (second == -2 || second >= seconds) {
-            f.underruns = decoder.GetPlayer()->Underruns();
+        if (second == Decoder::PLAYING_ENDED)
             qApp->quit();
-        }
     });
     QTimer::singleShot(int(TIMEOUT_FACTOR * 1000 * seconds / rate), qApp, [&] {
         failure = -1;
@@ -92,6 +119,10 @@ int child(double rate, int seconds)
     qApp->exec();
     f.wall = wall.nsecsElapsed() / 1e9;
     f.cpu = BenchMedia::CpuSeconds();   // from process start, as /usr/bin/time counts ffmpeg
+    f.underruns = decoder.GetPlayer()->Underruns();
+    const FrameCounts &c = decoder.Counts();
+    std::fprintf(stderr, "engine %.1fx: decoded %d, dropped by rate %d, dropped for audio %d, painted %d, late %d\n",
+                 rate, int(c.decoded), int(c.droppedRate), int(c.droppedQueue), int(c.painted), int(c.late));
     decoder.Stop(true);
     QFile::remove(item);
     f.frames = frames;

@@ -55,11 +55,6 @@ constexpr int TICK_MS = 1000;
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
 // Seconds skipped by the arrow keys and the extra mouse buttons.
 constexpr int SKIP_SECONDS = 10;
-// Seek flags of a backward and a forward skip (the engine's own values).
-constexpr int SEEK_BACK = 1;
-constexpr int SEEK_AHEAD = 16;
-// Seek flags of the playback slider.
-constexpr int SEEK_SLIDER = 0;
 // The toolkit's largest widget size: the side panel takes its whole row.
 constexpr int UNBOUNDED = 16777215;
 
@@ -169,7 +164,7 @@ void Win::connectControls()
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
     connect(main->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
     connect(foot->Slider(), &QSlider::valueChanged, this, [this](int second) {
-        engine->Seek(second, SEEK_SLIDER);
+        engine->Seek(second, Decoder::SEEK_EXACT);
     });
     connect(foot->Gain(), &WGain::Changed, session, &Session::gainChanged);
     connect(foot->Rate(), &WRate::Changed, session, &Session::rateChanged);
@@ -425,9 +420,9 @@ bool Win::event(QEvent *e)
 bool Win::mouseReleased(QMouseEvent *e)
 {
     if (e->button() == Qt::BackButton)
-        seekBy(-SKIP_SECONDS, SEEK_BACK);
+        seekBy(-SKIP_SECONDS, Decoder::SEEK_BACK);
     else if (e->button() == Qt::ForwardButton)
-        seekBy(SKIP_SECONDS, SEEK_AHEAD);
+        seekBy(SKIP_SECONDS, Decoder::SEEK_AHEAD);
     else
         return false;   // not handled, and no default handling either
     return true;
@@ -455,10 +450,10 @@ bool Win::keyPressed(QKeyEvent *e)
         toggleFullScreen();
         break;
     case Qt::Key_Left:
-        seekBy(-SKIP_SECONDS, SEEK_BACK);
+        seekBy(-SKIP_SECONDS, Decoder::SEEK_BACK);
         break;
     case Qt::Key_Right:
-        seekBy(SKIP_SECONDS, SEEK_AHEAD);
+        seekBy(SKIP_SECONDS, Decoder::SEEK_AHEAD);
         break;
     case Qt::Key_Up:
         main->Foot()->Gain()->SetValue(1, true);

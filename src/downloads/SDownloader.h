@@ -4,6 +4,8 @@
 // thread it is): the network manager, the reply and the file are touched only
 // there. busy and running are shared with the GUI side (SDownloads).
 
+#include "media/Downloader.h"
+
 #include <QFile>
 #include <QNetworkReply>
 #include <QString>
@@ -36,8 +38,8 @@ public:
     // Format number of a fresh or resumed request, and after a 400 answer.
     static constexpr int FORMAT_START = 3;
     static constexpr int FORMAT_RESTART = 0;
-    // Protocol version sent with every request.
-    static constexpr int VERSION = 32;
+    // Protocol version sent with every request: the engine's.
+    static constexpr int VERSION = Downloader::PROTOCOL_VERSION;
     // Answers followed at once (server numbers, 400 restarts) while no byte
     // arrives; after that many in a row each further one waits the retry pause,
     // so a server that keeps answering so cannot spin the worker.

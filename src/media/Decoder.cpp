@@ -4,6 +4,7 @@
 #include "media/AudioGraph.h"
 #include "media/Downloader.h"
 #include "media/EX.h"
+#include "media/FFmpegLog.h"
 #include "media/MediaReader.h"
 #include "media/Overlay.h"
 #include "media/Player.h"
@@ -16,16 +17,22 @@
 #include <cmath>
 
 namespace {
-// Frame threads of the video decoder.
-constexpr int VIDEO_THREADS = 4;
+// Most frame threads of the video decoder: each holds frames of its own, and
+// beyond the cores they only add memory and delay.
+constexpr int MAX_VIDEO_THREADS = 4;
 // The audio decoder is cheap: one thread.
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
 constexpr int QUEUE_LOW = 3;
+// After an open or a seek the device takes its first buffer of sound at once,
+// so the queue runs low while nothing is short: video does not give way until
+// the queue has held more than QUEUE_LOW entries, or for at most this many
+// frames (a decoder slower than real time still lets the sound go first).
+constexpr int PRIMING_FRAMES = 15;
+// Frame interval assumed when a stream states no frame rate: 25 frames a second.
+constexpr double FALLBACK_FRAME_US = 40000;
 // A resume position closer than this to the end starts the media from 0.
 constexpr int RESUME_TAIL_SECONDS = 30;
-// Poll interval of the engine's waits.
-constexpr int POLL_MS = MediaReader::POLL_MS;
 
 // Sends a packet (null: drain) and hands every frame the decoder yields to
 // onFrame. A send refused because the decoder is full is retried after its
@@ -50,8 +57,11 @@ bool decode(AVCodecContext *codec, const AVPacket *packet, AVFrame *frame, F onF
 }
 } // namespace
 
+static_assert(Decoder::SEEK_BACK == AVSEEK_FLAG_BACKWARD, "a backward skip is FFmpeg's backward seek");
+
 Decoder::Decoder(QObject *parent) : QThread(parent)
 {
+    FFmpegLog::Install();
     qRegisterMetaType<AVFrame *>("AVFrame*");
     // Opaque to the engine: copied as a pointer. The content view may have
     // registered the real type already; either serves queued signals.
@@ -70,6 +80,7 @@ Decoder::Decoder(QObject *parent) : QThread(parent)
 
     player = new Player;
     player->moveToThread(player);
+    player->SetCounts(&counts);
     connect(player, &Player::Paint, this, [this](AVFrame *frame) {
         skipping = false;
         emit Paint(frame);
@@ -140,7 +151,7 @@ void Decoder::Open(const MediaItem &item)
         if (stops == stopsBefore)
             openRoutine(item, resume);
         else
-            emit Playing(-1, false);   // every open still announces its turn
+            emit Playing(PLAYING_OPENED, false);   // every open still announces its turn
         pendingOpens -= 1;
     }, Qt::QueuedConnection);
 }
@@ -149,7 +160,7 @@ bool Decoder::SetPlaying(int p)
 {
     if (abort || (!player->Running() && p == 0))
         return false;
-    const bool on = p == -1 ? !player->Playing() : p != 0;
+    const bool on = p == PLAY_TOGGLE ? !player->Playing() : p != PLAY_PAUSE;
     player->SetPlaying(on);
     return on;
 }
@@ -206,6 +217,11 @@ void Decoder::UpdateProgress()
     reader->UpdateProgress();
 }
 
+int Decoder::VideoThreads()
+{
+    return qBound(1, QThread::idealThreadCount(), MAX_VIDEO_THREADS);
+}
+
 bool Decoder::DropFrame(double n, double rate, int queued, bool skip)
 {
     if (n <= 0)
@@ -219,21 +235,22 @@ void Decoder::openRoutine(const MediaItem &item, int resume)
 {
     try {
         resetForOpen();
+        readSettings();
         openFile(item);
         startFetch(item);
         if (abort)
-            throw EX(0);
+            throw EX(EX::ABORTED);
         openDemuxer();
         openStreams();
         if (abort)
-            throw EX(0);
+            throw EX(EX::ABORTED);
         opened = true;
         emit Started(item.row, videoCodec ? videoCodec->width : 0, videoCodec ? videoCodec->height : 0);
         reader->RefreshIndex(progressStream(), duration);
         applyResume(resume);
         demuxLoop();
     } catch (const EX &ex) {
-        if (!abort && ex.code != 0)
+        if (!abort && ex.code != EX::ABORTED)
             emit Error(ex.code, ex.value, ex.message);
     }
     closeMedia();
@@ -246,6 +263,8 @@ void Decoder::resetForOpen()
     skipping = false;
     abort = false;
     videoFrames = 0;
+    priming = true;
+    audioClock = Player::NO_TIME;
     reader->Reset();
     overlay->Restart();
     silence->Restart();
@@ -253,23 +272,34 @@ void Decoder::resetForOpen()
     lastPlayingSecond = -1;
     endReported = false;
     duration = -1;
+    counts.Reset();
     emit Playing(PLAYING_OPENED, false);
+}
+
+void Decoder::readSettings()
+{
+    settings = PipelineSettings();
+    if (!CONFIG)
+        return;
+    settings.gpu = CONFIG->vgpu;
+    settings.quality = CONFIG->vquality;
+    settings.low = CONFIG->vlow;
 }
 
 void Decoder::openFile(const MediaItem &item)
 {
-    const bool low = item.useLow(CONFIG && CONFIG->vlow);
+    const bool low = item.useLow(settings.low);
     mediaSize = item.size[low ? 1 : 0];
     const QString name = QString::fromLatin1(item.id.toHex()) + (low ? "L" : "");
     QMutexLocker lock(&downloader->fileLock);
     file.setFileName(folder.filePath(name + ".lumo"));
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw EX(11, file.error());
+        throw EX(EX::FILE_OPEN, file.error());
 }
 
 void Decoder::startFetch(const MediaItem &item)
 {
-    const bool low = item.useLow(CONFIG && CONFIG->vlow);
+    const bool low = item.useLow(settings.low);
     const QString name = QString::fromLatin1(item.id.toHex()) + (low ? "L" : "");
     if (downloader->Start(name, mediaSize, item.cdn[low ? 1 : 0]))
         return;
@@ -285,17 +315,17 @@ void Decoder::openDemuxer()
 {
     format = avformat_alloc_context();
     if (!format)
-        throw EX(600);
+        throw EX(EX::FORMAT_ALLOC);
     reader->Attach(format);
     int r = avformat_open_input(&format, nullptr, nullptr, nullptr);
     reader->Rethrow();
     if (r < 0)
-        throw EX(602, r);
+        throw EX(EX::OPEN_INPUT, r);
     demuxerOpen = true;
     r = avformat_find_stream_info(format, nullptr);
     reader->Rethrow();
     if (r < 0)
-        throw EX(603, r);
+        throw EX(EX::STREAM_INFO, r);
     duration = format->duration == AV_NOPTS_VALUE ? 0 : int(format->duration / AV_TIME_BASE);
 }
 
@@ -303,7 +333,7 @@ void Decoder::openStreams()
 {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         if (abort)
-            throw EX(0);
+            throw EX(EX::ABORTED);
         AVStream *stream = format->streams[i];
         // Cover art of an audio file (an attached picture) is a still, not video.
         if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
@@ -317,30 +347,45 @@ void Decoder::openStreams()
         startSilence();
 }
 
+// The steps that open the video and the audio decoder alike; the two differ
+// in their threads and their codes.
+AVCodecContext *Decoder::openCodec(AVStream *stream, int threads, int firstCode)
+{
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        throw EX(firstCode + EX::CODEC_FIND);
+    AVCodecContext *context = avcodec_alloc_context3(codec);
+    if (!context)
+        throw EX(firstCode + EX::CODEC_ALLOC);
+    auto fail = [&context](int code, int error) {
+        avcodec_free_context(&context);
+        return EX(code, error);
+    };
+    int r = avcodec_parameters_to_context(context, stream->codecpar);
+    if (r < 0)
+        throw fail(firstCode + EX::CODEC_PARAMETERS, r);
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = threads;
+    if (threads > 1)
+        context->thread_type = FF_THREAD_FRAME;
+    r = avcodec_open2(context, codec, nullptr);
+    if (r < 0)
+        throw fail(firstCode + EX::CODEC_OPEN, r);
+    return context;
+}
+
 // A later video stream replaces an earlier one.
 void Decoder::openVideo(AVStream *stream)
 {
     videoGraph->Free();
     avcodec_free_context(&videoCodec);
     videoStream = nullptr;
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        throw EX(610);
-    videoCodec = avcodec_alloc_context3(codec);
-    if (!videoCodec)
-        throw EX(611);
-    int r = avcodec_parameters_to_context(videoCodec, stream->codecpar);
-    if (r < 0)
-        throw EX(612, r);
-    videoCodec->pkt_timebase = stream->time_base;
-    videoCodec->thread_count = VIDEO_THREADS;
-    videoCodec->thread_type = FF_THREAD_FRAME;
-    r = avcodec_open2(videoCodec, codec, nullptr);
-    if (r < 0)
-        throw EX(613, r);
+    videoCodec = openCodec(stream, VideoThreads(), EX::VIDEO_CODEC);
     videoStream = stream;
+    const AVRational fps = av_guess_frame_rate(format, stream, nullptr);
+    frameInterval = fps.num > 0 && fps.den > 0 ? 1e6 * fps.den / fps.num : FALLBACK_FRAME_US;
     videoGraph->Build(videoCodec, stream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
-                      CONFIG && CONFIG->vgpu, CONFIG ? CONFIG->vquality : 1);
+                      settings.gpu, settings.quality);
 }
 
 // A later audio stream replaces an earlier one (the Player restarts with it).
@@ -351,20 +396,7 @@ void Decoder::openAudio(AVStream *stream)
     audioGraph->Free();
     avcodec_free_context(&audioCodec);
     audioStream = nullptr;
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        throw EX(640);
-    audioCodec = avcodec_alloc_context3(codec);
-    if (!audioCodec)
-        throw EX(641);
-    int r = avcodec_parameters_to_context(audioCodec, stream->codecpar);
-    if (r < 0)
-        throw EX(642, r);
-    audioCodec->pkt_timebase = stream->time_base;
-    audioCodec->thread_count = AUDIO_THREADS;
-    r = avcodec_open2(audioCodec, codec, nullptr);
-    if (r < 0)
-        throw EX(643, r);
+    audioCodec = openCodec(stream, AUDIO_THREADS, EX::AUDIO_CODEC);
     audioStream = stream;
     const AudioChoice choice = AudioChoice::Choose(audioCodec->ch_layout.nb_channels);
     audioGraph->Build(audioCodec, stream->time_base, rate, gain, choice);
@@ -461,10 +493,15 @@ void Decoder::demuxLoop()
             if (reader->TakeInterrupted() || r == AVERROR(EAGAIN))
                 continue;
             if (r != AVERROR_EOF)
-                throw EX(706, r);
+                throw EX(EX::READ_FRAME, r);
             atEnd();
             continue;
         }
+        // A packet read while a seek interrupted a wait for data may be cut
+        // short (FFmpeg calls it corrupt); the seek drops whatever it gives, so
+        // it is not decoded at all.
+        if (seekPending && reader->Interrupted())
+            continue;
         if (audioStream && packet->stream_index == audioStream->index) {
             endReported = false;
             audioPacket();
@@ -507,6 +544,8 @@ void Decoder::doSeek()
         reader->Rearm();
     }
     videoFrames = 0;
+    priming = true;
+    audioClock = Player::NO_TIME;
     silence->Restart();
     seekPending = false;
     afterSeek = true;
@@ -516,7 +555,7 @@ void Decoder::applyChanges()
 {
     if (outputChanged.exchange(false) && videoGraph->Built())
         rebuildVideoGraph();
-    if (videoGraph->Built() && !(CONFIG && CONFIG->vgpu) && sizeChanged.exchange(false))
+    if (videoGraph->Built() && !videoGraph->Gpu() && sizeChanged.exchange(false))
         videoGraph->SetSize(QSize(videoWidth, videoHeight));
     const bool newRate = rateChanged.exchange(false);
     const bool newGain = gainChanged.exchange(false);
@@ -533,8 +572,11 @@ void Decoder::applyChanges()
 // settings is built again, with the overlay where it stood.
 void Decoder::rebuildVideoGraph()
 {
-    const bool gpu = CONFIG && CONFIG->vgpu;
-    const int quality = CONFIG ? CONFIG->vquality : 1;
+    const PipelineSettings before = settings;
+    readSettings();
+    settings.low = before.low;   // the file stays the one opened
+    const bool gpu = settings.gpu;
+    const int quality = settings.quality;
     if (!videoCodec || !videoStream || (gpu == videoGraph->Gpu() && (gpu || quality == videoGraph->Quality())))
         return;
     const QPoint place = videoGraph->Placed();
@@ -615,12 +657,21 @@ int Decoder::playingSecond(int64_t pts, AVRational timeBase)
     return int(qMax<int64_t>(0, av_rescale_q_rnd(pts, timeBase, AVRational{1, 1}, AV_ROUND_DOWN)));
 }
 
+// Audio leaves the graph with the tempo applied: the media time it covers
+// is counted from the first frame after the open or a seek, each output
+// sample standing for rate input samples.
 void Decoder::audioFrameReady(AVFrame *frame)
 {
+    if (audioClock == Player::NO_TIME && frame->pts != AV_NOPTS_VALUE)
+        audioClock = av_rescale_q(frame->pts, audioStream->time_base, AV_TIME_BASE_Q);
     if (!audioGraph->Feed(frame))
         return;
-    while (AVFrame *out = audioGraph->Pull())
-        player->Push(out);
+    while (AVFrame *out = audioGraph->Pull()) {
+        const qint64 start = audioClock;
+        if (audioClock != Player::NO_TIME && out->sample_rate > 0)
+            audioClock += qint64(std::llround(out->nb_samples * 1e6 * rate / out->sample_rate));
+        player->Push(out, start, audioClock);
+    }
 }
 
 void Decoder::videoFrameReady(AVFrame *frame)
@@ -630,9 +681,25 @@ void Decoder::videoFrameReady(AVFrame *frame)
         player->Push(f);
     const double n = videoFrames;
     videoFrames += 1;
-    if (DropFrame(n, rate, player->Count(), skipping))
+    counts.decoded += 1;
+    const int queued = player->Count();
+    if (queued > QUEUE_LOW || n >= PRIMING_FRAMES)
+        priming = false;
+    if (DropFrame(n, rate, queued, skipping || priming)) {
+        if (DropFrame(n, rate, QUEUE_LOW + 1, true))
+            counts.droppedRate += 1;
+        else
+            counts.droppedQueue += 1;
         return;
+    }
     videoGraph->Feed(frame, *overlay);
-    while (AVFrame *out = videoGraph->Pull())
-        player->Push(out);
+    // A frame is on time while the audio written before it ends no later than
+    // one shown frame interval after it (frames that the rate drops widen it).
+    const qint64 margin = qint64(std::llround(frameInterval * qMax(1.0, double(rate))));
+    while (AVFrame *out = videoGraph->Pull()) {
+        const qint64 at = out->pts == AV_NOPTS_VALUE
+                              ? Player::NO_TIME
+                              : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
+        player->Push(out, at, at == Player::NO_TIME ? at : at + margin);
+    }
 }

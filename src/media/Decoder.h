@@ -4,6 +4,7 @@
 // Operations marked "GUI thread only" only set fields or queue work; the
 // Decoder thread polls the fields once per packet. Signals are queued to the GUI.
 
+#include "media/FrameCounts.h"
 #include "media/MediaItem.h"
 #include "media/OverlaySet.h"
 
@@ -31,10 +32,34 @@ class Overlay;
 class Silence;
 class WMedia;
 
+// The settings a pipeline is built with: read from the configuration once
+// per open (and again when the video settings change), never per packet.
+struct PipelineSettings {
+    bool gpu = false;   // vgpu: YUV frames for the GPU renderer, else RGB at the renderer's size
+    int quality = 1;    // vquality: the CPU path's scaling method
+    bool low = false;   // vlow: the low-quality file where the item has one
+};
+
 class Decoder : public QThread
 {
     Q_OBJECT
 public:
+    // Modes of SetPlaying (the media keys and the desktop's controls send them too).
+    enum PlayMode {
+        PLAY_TOGGLE = -1,   // play when paused, pause when playing
+        PLAY_PAUSE = 0,     // pause
+        PLAY_ON = 1,        // play
+    };
+    // Flags of Seek: FFmpeg's seek flags as the callers pass them.
+    enum SeekFlag {
+        SEEK_EXACT = 0,     // the playback slider: the key frame at or after the second
+        SEEK_BACK = 1,      // a backward skip: the key frame at or before (AVSEEK_FLAG_BACKWARD)
+        SEEK_AHEAD = 16,    // a forward skip: FFmpeg ignores the bit, so as SEEK_EXACT
+    };
+    // Poll interval of every wait of the engine (data, end of media, drain):
+    // short enough that a seek or stop is taken within a frame or two.
+    static constexpr int POLL_MS = 50;
+
     // Markers that Playing sends instead of a second. Seconds are never
     // negative (a position before the media's start reports 0), so the
     // markers cannot be mistaken for one.
@@ -51,7 +76,7 @@ public:
     int Prepare(const QString &folder, const QString &pathPrefix, const OverlaySet &set);
     // Reads the resume position (when pcont is on) and queues the open routine.
     void Open(const MediaItem &item);
-    // p = 1 play, 0 pause, -1 toggle; true when playing afterwards.
+    // p is a PlayMode; true when playing afterwards.
     bool SetPlaying(int p);
     void Seek(int seconds, int flags);
     void SetRate(double r);
@@ -76,6 +101,8 @@ public:
     int DownloadedSeconds() const { return downloadedSeconds; }
     Player *GetPlayer() const { return player; }
     Downloader *GetDownloader() const { return downloader; }
+    // Frame accounting since the last open.
+    const FrameCounts &Counts() const { return counts; }
 
     // Any thread (the fetch thread after each chunk): recomputes the seconds
     // downloaded and emits Downloading when they grew.
@@ -83,6 +110,8 @@ public:
     // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
     // with queued frames in the output queue and the Player's skip flag.
     static bool DropFrame(double n, double rate, int queued, bool skip);
+    // Frame threads of the video decoder: one per core, at most four.
+    static int VideoThreads();
 
 signals:
     void Started(WMedia *item, int width, int height);
@@ -98,8 +127,11 @@ private:
     void openRoutine(const MediaItem &item, int resume);
     // steps of the open routine (Decoder thread)
     void resetForOpen();
+    void readSettings();
     void openFile(const MediaItem &item);
     void startFetch(const MediaItem &item);
+    // The decoder of a stream, opened; steps numbered from firstCode (EX::CodecStep).
+    AVCodecContext *openCodec(AVStream *stream, int threads, int firstCode);
     void openDemuxer();
     void openStreams();
     void openVideo(AVStream *stream);
@@ -126,49 +158,63 @@ private:
     static int playingSecond(int64_t pts, AVRational timeBase);
     AVStream *progressStream() const;
 
-    Player *player = nullptr;
-    Downloader *downloader = nullptr;
-    MediaReader *reader = nullptr;
-    Overlay *overlay = nullptr;
-    AudioGraph *audioGraph = nullptr;
-    VideoGraph *videoGraph = nullptr;
-    Silence *silence = nullptr;
+    // --- Created by the constructor, deleted by the destructor; each works on
+    // its own thread as its header says ---
+    Player *player = nullptr;         // the Player thread
+    Downloader *downloader = nullptr; // the fetch thread
+    MediaReader *reader = nullptr;    // Decoder thread (progress also from the fetch thread)
+    Overlay *overlay = nullptr;       // Decoder thread (replaced by Prepare's queued step)
+    AudioGraph *audioGraph = nullptr; // Decoder thread
+    VideoGraph *videoGraph = nullptr; // Decoder thread
+    Silence *silence = nullptr;       // Decoder thread
 
-    std::atomic<double> rate{1.0};
-    std::atomic<double> gain{1.0};
-    double videoFrames = 0;
-    std::atomic<bool> abort{true};
-    std::atomic<bool> sizeChanged{false}, rateChanged{false}, gainChanged{false};
-    std::atomic<bool> outputChanged{false};
-    std::atomic<bool> seekPending{false};
-    bool afterSeek = false;
-    std::atomic<bool> skipping{false};   // mirrors the Player's skip flag (set on seek, cleared by Paint)
-    bool demuxerOpen = false;
-    std::atomic<bool> opened{false};
-    std::atomic<int> duration{-1};
-    std::atomic<int> downloadedSeconds{-1};   // written under the media file lock
-    qint64 mediaSize = 0;
-    std::atomic<int> seekTarget{0};
-    std::atomic<int> videoWidth{0}, videoHeight{0};
-    std::atomic<int> seekFlags{0};
-    std::atomic<int> pendingOpens{0};
+    // --- Written by the GUI thread (operations), read by the Decoder thread
+    // once per packet ---
+    std::atomic<double> rate{1.0};     // SetRate; also read by the drop rule
+    std::atomic<double> gain{1.0};     // SetGain
+    std::atomic<bool> rateChanged{false}, gainChanged{false};   // set by SetRate/SetGain, taken by applyChanges
+    std::atomic<bool> sizeChanged{false};   // set by SetSize, taken by applyChanges (CPU path)
+    std::atomic<bool> outputChanged{false}; // set by ApplyVideoSettings, taken by applyChanges
+    std::atomic<int> videoWidth{0}, videoHeight{0};   // SetSize: the renderer's device size
+    std::atomic<int> seekTarget{0};    // Seek (also the resume and the end's seek back, Decoder thread)
+    std::atomic<int> seekFlags{0};     // Seek, as SeekFlag values
+    std::atomic<bool> seekPending{false};   // set by Seek (or the Decoder), cleared by doSeek
+    std::atomic<int> pendingOpens{0};  // Open adds, its queued step subtracts
     // Counts Stop calls: an open queued before a stop is skipped when its turn
     // comes (its own reset would otherwise undo the stop's abort).
     std::atomic<int> stops{0};
-    int lastPlayingSecond = -1;
+
+    // --- Any thread ---
+    std::atomic<bool> abort{true};     // Stop, the Player's failure, SetAbort; cleared at each open
+    std::atomic<bool> opened{false};   // written by the Decoder thread
+    std::atomic<int> duration{-1};     // written by the Decoder thread at open
+    std::atomic<int> downloadedSeconds{-1};   // written under the media file lock (Decoder or fetch thread)
+    std::atomic<bool> skipping{false}; // mirrors the Player's skip flag: set on seek (Decoder), cleared by Paint (Player)
+    FrameCounts counts;                // written by the Decoder and Player threads
+
+    // --- Decoder thread only ---
+    PipelineSettings settings;         // read from the configuration at each open
+    double videoFrames = 0;            // video frames decoded since the open or the last seek
+    bool priming = true;               // the queue has not yet filled since the open or the last seek
+    double frameInterval = 0;          // microseconds between two frames of the video stream
+    qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
+    bool afterSeek = false;            // the next Playing follows a seek
+    bool demuxerOpen = false;          // avformat_open_input succeeded
+    qint64 mediaSize = 0;              // bytes of the open media file
+    int lastPlayingSecond = -1;        // the second Playing reported last
     // The end was reported and nothing of the media has been read since: a
     // demuxer that stays at its end (a seek back that cannot move it, nothing
     // to play) ends the media once and then waits for a seek.
     bool endReported = false;
-
-    QDir folder;
-    QFile file;   // the media file, shared with the fetch thread under its file lock
-
+    QDir folder;                       // the course folder (set by Prepare's queued step)
     AVFormatContext *format = nullptr;
     AVCodecContext *videoCodec = nullptr, *audioCodec = nullptr;
     AVStream *audioStream = nullptr, *videoStream = nullptr;
     AVPacket *packet = nullptr;
     AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
+
+    // --- Shared with the fetch thread under its file lock ---
+    QFile file;                        // the media file
 };
 
 Q_DECLARE_METATYPE(AVFrame *)

@@ -25,8 +25,6 @@ constexpr int TIMEOUT_MAX_MS = 20000;
 constexpr int PAUSE_GROWTH_MAX = 9;
 // A pause longer than this many steps (from the eleventh pass on) is shown to the user.
 constexpr int PAUSE_MESSAGE_STEPS = 10;
-// Protocol version sent as v.
-constexpr int PROTOCOL_VERSION = 32;
 // Replies in a row that bring nothing at the offset (an empty body, a body that
 // starts elsewhere) before the run ends: a few retries ride out a passing fault.
 constexpr int STALLS_MAX = 5;
@@ -119,7 +117,7 @@ void Downloader::checkFreeSpace(qint64 expected, qint64 held) const
     const QStorageInfo volume(QFileInfo(*file).absolutePath());
     const qint64 shortfall = (expected - held) - volume.bytesAvailable();
     if (volume.isValid() && shortfall > 0)
-        throw EX(14, int(qMin<qint64>(shortfall / MIB, INT_MAX)), volume.rootPath() + QChar(0x200E));
+        throw EX(EX::DISK_FULL, int(qMin<qint64>(shortfall / MIB, INT_MAX)), volume.rootPath() + QChar(0x200E));
 }
 
 void Downloader::Request()

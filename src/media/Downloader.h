@@ -19,6 +19,9 @@ class Downloader : public QThread
 {
     Q_OBJECT
 public:
+    // Version of the CDN protocol, sent as v with every request (the stream
+    // fetch and the download manager alike).
+    static constexpr int PROTOCOL_VERSION = 32;
     // Failure codes that end a run (besides 13, 14 and refused statuses above 500).
     enum Failure {
         WriteFailed = 13,      // a received chunk could not be written, or the file resized

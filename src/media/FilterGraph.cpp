@@ -75,6 +75,11 @@ QString FilterGraph::InitText(const char *instance) const
     return QString();
 }
 
+AVRational FilterGraph::OutTimeBase() const
+{
+    return av_buffersink_get_time_base(out);
+}
+
 bool FilterGraph::HasInstance(const char *instance) const
 {
     return graph && avfilter_graph_get_filter(graph, instance) != nullptr;

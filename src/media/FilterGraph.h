@@ -24,6 +24,8 @@ public:
     // Initialisation text of an instance ("ain", "vscale", ...), empty when absent.
     QString InitText(const char *instance) const;
     bool HasInstance(const char *instance) const;
+    // Time base of the frames Pull returns (the graph must be built).
+    AVRational OutTimeBase() const;
 
 protected:
     // Frees any previous graph and allocates a new one. Throws EX(allocCode).

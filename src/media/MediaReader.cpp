@@ -45,7 +45,7 @@ AVIOContext *MediaReader::Create()
         io = avio_alloc_context(buffer, IO_BUFFER, 0, this, ReadPacket, nullptr, SeekPacket);
     if (!io) {
         av_free(buffer);
-        throw EX(601);
+        throw EX(EX::IO_ALLOC);
     }
     return io;
 }
@@ -59,7 +59,7 @@ void MediaReader::Attach(AVFormatContext *format)
     format->format_whitelist = av_strdup(COURSE_FORMATS);
     format->protocol_whitelist = av_strdup(NO_PROTOCOLS);
     if (!format->format_whitelist || !format->protocol_whitelist)
-        throw EX(600);
+        throw EX(EX::FORMAT_ALLOC);
 }
 
 void MediaReader::Free()
@@ -123,7 +123,7 @@ int MediaReader::read(uint8_t *buf, int len)
     Downloader *fetch = decoder->downloader;
     while (true) {
         if (decoder->abort)
-            throw EX(0);
+            throw EX(EX::ABORTED);
         const qint64 held = fetch->Offset();
         // A complete file is read straight through: no wait, no Loading at its end.
         if (held < decoder->mediaSize && held - readPosition < IO_BUFFER && !bufferAhead()) {
@@ -147,10 +147,10 @@ qint64 MediaReader::readHeld(uint8_t *buf, int len)
     QMutexLocker lock(&decoder->downloader->fileLock);
     QFile &file = decoder->file;
     if (!file.seek(readPosition))
-        throw EX(12, file.error());
+        throw EX(EX::FILE_READ, file.error());
     const qint64 n = file.read(reinterpret_cast<char *>(buf), len);
     if (n < 0)
-        throw EX(12, file.error());
+        throw EX(EX::FILE_READ, file.error());
     return n;
 }
 
@@ -167,7 +167,7 @@ bool MediaReader::bufferAhead()
     const qint64 target = qMin(remaining, want);
     while (true) {
         if (decoder->abort)
-            throw EX(0);
+            throw EX(EX::ABORTED);
         if (decoder->seekPending)
             break;
         const qint64 got = fetch->Offset() - base;
@@ -177,7 +177,7 @@ bool MediaReader::bufferAhead()
             throw EX(fetch->ErrorCode(), decoder->file.error(), fetch->Message());
         const double progress = opening ? openProgress(base + got, base + target) : double(got) / double(target);
         emit decoder->Loading(progress, fetch->Message());
-        QThread::msleep(POLL_MS);
+        QThread::msleep(Decoder::POLL_MS);
     }
     // While the media opens the pane stays until Started: the open may wait again.
     if (!opening)

@@ -23,8 +23,6 @@ public:
     // Size of the I/O buffer; the reader also waits for data when less than
     // this is held ahead of the read position.
     static constexpr int IO_BUFFER = 131072;
-    // Poll interval of every wait of the engine.
-    static constexpr int POLL_MS = 50;
 
     explicit MediaReader(Decoder *decoder);
     ~MediaReader();
@@ -45,6 +43,8 @@ public:
     void Rethrow();
     // Decoder thread: true (once) when a read gave way to a pending seek.
     bool TakeInterrupted() { return interrupted.exchange(false); }
+    // Decoder thread: whether a read gave way to a pending seek (not taken yet).
+    bool Interrupted() const { return interrupted; }
 
     // Decoder thread: copies the seek index of the stream that measures progress
     // (the audio stream, else the video stream) when it changed, then updates.

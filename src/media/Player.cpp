@@ -1,5 +1,8 @@
 #include "media/Player.h"
 
+#include "media/Decoder.h"
+#include "media/EX.h"
+
 #include <QAudioOutput>
 #include <QMutexLocker>
 
@@ -14,8 +17,6 @@ namespace {
 constexpr int BUFFER_PER_SECOND = 10;
 // Poll for free device space well within one 20 ms period.
 constexpr int FREE_SPACE_POLL_MS = 3;
-// Poll of the drain wait at the end of a media.
-constexpr int DRAIN_POLL_MS = 50;
 // Period used when the device reports none: 1/50 s, the usual server period.
 constexpr int FALLBACK_PERIODS_PER_SECOND = 50;
 
@@ -38,6 +39,7 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     format = newFormat;
     written = 0;
     underruns = 0;
+    audioEnd = NO_TIME;
     {
         QMutexLocker locker(&lock);
         running = true;
@@ -47,13 +49,20 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     start(QThread::TimeCriticalPriority);
 }
 
-void Player::Push(AVFrame *frame)
+void Player::Push(AVFrame *frame, qint64 start, qint64 end)
 {
     QMutexLocker locker(&lock);
     while (count >= QUEUE_LIMIT && running)
         notFull.wait(&lock);
     if (running) {
-        queue.enqueue(frame);
+        const Entry entry{frame, start, end};
+        int at = queue.size();
+        if (entry.video() && start != NO_TIME) {
+            while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME
+                   && queue[at - 1].start >= start)
+                --at;
+        }
+        queue.insert(at, entry);
         ++count;
     } else {
         av_frame_free(&frame);
@@ -69,7 +78,7 @@ void Player::DrainWait()
             if (count == 0 || !running)
                 return;
         }
-        QThread::msleep(DRAIN_POLL_MS);
+        QThread::msleep(Decoder::POLL_MS);
     }
 }
 
@@ -88,7 +97,7 @@ void Player::Clear()
 void Player::clearLocked()
 {
     while (!queue.isEmpty()) {
-        AVFrame *frame = queue.dequeue();
+        AVFrame *frame = queue.dequeue().frame;
         av_frame_free(&frame);
     }
     count = 0;
@@ -140,8 +149,8 @@ void Player::run()
         fail();
     } else {
         while (running) {
-            AVFrame *frame = takeFrame();
-            if (frame && !dispatch(frame)) {
+            const Entry entry = takeFrame();
+            if (entry.frame && !dispatch(entry)) {
                 fail();
                 break;
             }
@@ -150,7 +159,7 @@ void Player::run()
     closeOutput();
 }
 
-AVFrame *Player::takeFrame()
+Player::Entry Player::takeFrame()
 {
     QMutexLocker locker(&lock);
     while (!playing && !skip && running)
@@ -159,16 +168,24 @@ AVFrame *Player::takeFrame()
         notEmpty.wait(&lock);
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
-        return nullptr;
-    AVFrame *frame = queue.dequeue();
+        return Entry{nullptr, NO_TIME, NO_TIME};
+    const Entry entry = queue.dequeue();
     --count;
     notFull.wakeOne();
-    return frame;
+    return entry;
 }
 
-bool Player::dispatch(AVFrame *frame)
+bool Player::dispatch(const Entry &entry)
 {
-    if (frame->width != 0) {   // a video frame: its audio has been written
+    AVFrame *frame = entry.frame;
+    if (entry.video()) {   // its audio has been written
+        if (skip)
+            audioEnd = NO_TIME;   // the audio written before a seek says nothing
+        if (frameCounts) {
+            frameCounts->painted += 1;
+            if (entry.end != NO_TIME && audioEnd != NO_TIME && audioEnd > entry.end)
+                frameCounts->late += 1;
+        }
         emit Paint(frame);
         skip = false;
         return true;
@@ -177,6 +194,8 @@ bool Player::dispatch(AVFrame *frame)
         av_frame_free(&frame);
         return true;
     }
+    if (entry.end != NO_TIME)
+        audioEnd = entry.end;
     return playAudio(frame);
 }
 
@@ -251,5 +270,5 @@ void Player::fail()
     const int value = output ? int(output->error()) : int(QAudio::OpenError);
     emit Failing();
     Stop();
-    emit Error(4, value, QString());
+    emit Error(EX::AUDIO_OUTPUT, value, QString());
 }

@@ -6,7 +6,10 @@
 // The frame queue is the only audio/video synchronisation: audio frames are
 // written to the device in order, and a video frame is released (Paint) when it
 // reaches the head of the queue, i.e. after every audio frame queued before it
-// has been handed to the device.
+// has been handed to the device. Frames may carry the media time they cover
+// (microseconds): a video frame that comes out of its decoder after audio
+// that starts later than it is queued ahead of that audio (never ahead of
+// another video frame), so that decoder delay does not show it late.
 //
 // Signals are emitted on the Player thread. The Decoder relays Paint and Error
 // to its own signals (queued to the GUI) and connects Failing with a direct
@@ -19,6 +22,8 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+
+#include "media/FrameCounts.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -42,9 +47,17 @@ public:
     // Decoder thread: stores device and format, waits for a previous run to end,
     // then starts the thread (running and playing) at time-critical priority.
     void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
+    // Media time of a queued frame, microseconds; NO_TIME when unknown.
+    static constexpr qint64 NO_TIME = INT64_MIN;
+
     // Decoder thread: appends a frame (owned by the queue from now on); waits
-    // while the queue is full; releases the frame when not running.
-    void Push(AVFrame *frame);
+    // while the queue is full; releases the frame when not running. Audio:
+    // start and end are the media time the frame covers. Video: start is its
+    // time and end the audio time by which it must be shown (else it counts
+    // as late).
+    void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME);
+    // Decoder thread, before Start: where painted and late frames are counted.
+    void SetCounts(FrameCounts *counts) { frameCounts = counts; }
     // Decoder thread: returns when the queue is empty or the Player stopped.
     void DrainWait();
     // Any thread: frames in the queue.
@@ -83,8 +96,14 @@ protected:
 private:
     bool openOutput();
     void closeOutput();
-    AVFrame *takeFrame();
-    bool dispatch(AVFrame *frame);
+    struct Entry {
+        AVFrame *frame;
+        qint64 start, end;   // media time, see Push
+        bool video() const { return frame->width != 0; }
+    };
+
+    Entry takeFrame();
+    bool dispatch(const Entry &entry);
     bool playAudio(AVFrame *frame);
     bool writePeriods();
     bool deviceFailed() const;
@@ -98,10 +117,12 @@ private:
     QAudioDeviceInfo device;    // set by Start before the thread runs
     QMutex lock;
     QWaitCondition notEmpty, notFull, resume;
-    QQueue<AVFrame *> queue;    // guarded by lock
+    QQueue<Entry> queue;        // guarded by lock
     int count = 0;              // guarded by lock
     std::atomic<qint64> written{0};
     std::atomic<int> underruns{0};
+    FrameCounts *frameCounts = nullptr;   // set before Start; counted on the Player thread
+    qint64 audioEnd = NO_TIME;  // Player thread: media time of the audio written last
 
     // Player thread only, between the start and the end of run.
     QAudioOutput *output = nullptr;

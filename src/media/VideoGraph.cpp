@@ -3,6 +3,8 @@
 #include "media/EX.h"
 #include "media/Overlay.h"
 
+#include <QThread>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -26,7 +28,15 @@ QString bufferArgs(int width, int height, int format, AVRational sar, AVRational
         .arg(timeBase.den);
 }
 
+// Most slice threads the CPU path uses, however many cores there are.
+constexpr int MAX_CPU_THREADS = 4;
+
 } // namespace
+
+int VideoGraph::CpuThreads()
+{
+    return qBound(1, QThread::idealThreadCount(), MAX_CPU_THREADS);
+}
 
 const char *VideoGraph::ScaleFlags(int quality)
 {
@@ -52,7 +62,7 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
     timeBase = tb;
     allocate(614);
     graph->thread_type = AVFILTER_THREAD_SLICE;
-    graph->nb_threads = gpu ? 1 : CPU_THREADS;
+    graph->nb_threads = gpu ? 1 : CpuThreads();
 
     in = add("buffer", "vin",
              bufferArgs(codec->width, codec->height, codec->pix_fmt, codec->sample_aspect_ratio, tb),
@@ -70,19 +80,25 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
         // The GPU renderer draws three 8-bit 4:2:0 planes. Frames that come
         // otherwise (an alpha plane from VP8/VP9, two planes, 10 bits) are
         // converted here; 4:2:0 frames pass untouched.
-        AVFilterContext *planes = add("format", "vyuv", QStringLiteral("pix_fmts=yuv420p|yuvj420p"), 716, 627);
+        AVFilterContext *planes = add("format", "vyuv", QStringLiteral("pix_fmts=yuv420p|yuvj420p"), EX::VIDEO_FORMAT, 627);
         link(over, planes, 0, 631);
         link(planes, out, 0, 630);
     } else {
-        AVFilterContext *scale = add("scale", "vscale",
-                                     QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
-                                         .arg(target.width())
-                                         .arg(target.height())
-                                         .arg(QString::fromLatin1(ScaleFlags(qualityLevel))),
-                                     625, 626);
-        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), 716, 627);
+        const QString fit = QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
+                                .arg(target.width())
+                                .arg(target.height())
+                                .arg(QString::fromLatin1(ScaleFlags(qualityLevel)));
+        AVFilterContext *scale = add("scale", "vscale", fit, 625, 626);
+        AVFilterContext *planar = add("format", "vplanar", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT, 627);
+        // The same fit: frames from "vscale" fit already, so only their pixel
+        // format changes here; a scaler keeps its output size when its input
+        // size changes, so both take every new size.
+        AVFilterContext *rgb = add("scale", "vrgb", fit, 625, 626);
+        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), EX::VIDEO_FORMAT, 627);
         link(over, scale, 0, 628);
-        link(scale, format, 0, 629);
+        link(scale, planar, 0, 629);
+        link(planar, rgb, 0, 629);
+        link(rgb, format, 0, 629);
         link(format, out, 0, 630);
     }
     const int err = avfilter_graph_config(graph, nullptr);
@@ -94,14 +110,16 @@ void VideoGraph::SetSize(QSize target)
 {
     if (gpu)
         return;
-    command("vscale", "w", QByteArray::number(target.width()), 702);
-    command("vscale", "h", QByteArray::number(target.height()), 703);
+    for (const char *instance : {"vscale", "vrgb"}) {
+        command(instance, "w", QByteArray::number(target.width()), EX::VIDEO_SIZE_W);
+        command(instance, "h", QByteArray::number(target.height()), EX::VIDEO_SIZE_H);
+    }
 }
 
 void VideoGraph::Place(int x, int y)
 {
-    command("vover", "x", QByteArray::number(x), 710);
-    command("vover", "y", QByteArray::number(y), 711);
+    command("vover", "x", QByteArray::number(x), EX::OVERLAY_X);
+    command("vover", "y", QByteArray::number(y), EX::OVERLAY_Y);
     placed = QPoint(x, y);
 }
 
@@ -114,10 +132,10 @@ void VideoGraph::Feed(AVFrame *frame, Overlay &overlay)
     image->pts = frame->pts;
     int err = av_buffersrc_add_frame_flags(overlayIn, image, SOURCE_FLAGS);
     if (err < 0)
-        throw EX(712, err);
+        throw EX(EX::OVERLAY_FEED, err);
     err = av_buffersrc_add_frame_flags(in, frame, SOURCE_FLAGS);
     if (err < 0)
-        throw EX(713, err);
+        throw EX(EX::VIDEO_FEED, err);
 }
 
 void VideoGraph::Free()

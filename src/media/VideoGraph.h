@@ -2,7 +2,11 @@
 // The video filter graph of one open media. Owned by the Decoder thread.
 //   "vin" buffer -> "vover" overlay <- "voin" buffer (overlay image)
 //   GPU path: "vover" -> "vyuv" format yuv420p -> "vout" buffersink (YUV at decoded size)
-//   CPU path: "vover" -> "vscale" scale -> "vformat" format rgb32 -> "vout"
+//   CPU path: "vover" -> "vscale" scale -> "vplanar" format yuv420p -> "vrgb" scale
+//             -> "vformat" format rgb32 -> "vout"
+// The CPU path scales in planar YUV and converts to RGB at the target size in
+// a second pass: both passes have SIMD paths in the scaler, where one pass that
+// scales and converts at once has none (and converts four times the pixels).
 // Size and overlay place change through filter commands, never by rebuilding.
 
 #include "media/FilterGraph.h"
@@ -21,8 +25,9 @@ class Overlay;
 class VideoGraph : public FilterGraph
 {
 public:
-    // Slice threads of the graph on the CPU path (scaling and overlay).
-    static constexpr int CPU_THREADS = 4;
+    // Slice threads of the graph on the CPU path (scaling and conversion):
+    // one per core, at most four (more threads than cores only add switches).
+    static int CpuThreads();
     // The overlay blends a small image: one thread is enough.
     static constexpr int OVERLAY_THREADS = 1;
 

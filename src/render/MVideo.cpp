@@ -37,8 +37,11 @@ void MVideo::Show(int width, int height)
 
 void MVideo::SetFrame(AVFrame *next)
 {
+    if (frame && !drawn)
+        ++replaced;
     av_frame_free(&frame);
     frame = next;
+    drawn = false;
     Widget()->update();
 }
 

@@ -34,6 +34,9 @@ public:
     QSize DeviceSize();
     // The size announced by Show.
     QSize VideoSize() const { return videoSize; }
+    // Frames replaced by a newer one before they were drawn (the window was
+    // busy when their Paint arrived), since the renderer was made.
+    int Replaced() const { return replaced; }
 
     // Makes the renderer for the settings: MVideoG when gpu, MVideoC otherwise;
     // quality is the setting vquality.
@@ -45,4 +48,6 @@ public:
 protected:
     AVFrame *frame = nullptr;   // the frame on show, owned; null when none
     QSize videoSize;            // announced by Show
+    bool drawn = false;         // the frame held has been drawn; set by the renderers
+    int replaced = 0;           // see Replaced
 };

@@ -1,0 +1,23 @@
+#pragma once
+// Frame accounting of one open media, for benchmarks and logs. Written by the
+// Decoder thread (decoded, dropped) and the Player thread (painted, late);
+// any thread reads. Reset at each open.
+
+#include <atomic>
+
+struct FrameCounts {
+    std::atomic<int> decoded{0};       // video frames out of the decoder
+    std::atomic<int> droppedRate{0};   // dropped because the rate needs fewer frames
+    std::atomic<int> droppedQueue{0};  // dropped because the frame queue ran low (audio first)
+    std::atomic<int> painted{0};       // video frames released to Paint
+    std::atomic<int> late{0};          // painted more than one frame interval behind the audio written
+
+    void Reset()
+    {
+        decoded = 0;
+        droppedRate = 0;
+        droppedQueue = 0;
+        painted = 0;
+        late = 0;
+    }
+};
