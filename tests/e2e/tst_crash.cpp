@@ -124,7 +124,7 @@ int runChild()
     hooks.busy = [&](bool on) {
         if (on)
             return;
-        say("refresh " + ServiceFixture::column("sync", ServiceFixture::CID_A));
+        say("refresh " + QByteArray::number(ServiceFixture::stored(ServiceFixture::CID_A).sync));
         uploads.queueReport(Uploads::WatchLog, QByteArray(200, char('a' + reports % 26)), true);
         say("report " + QByteArray::number(++reports));
         QTimer::singleShot(0, [&] {
@@ -236,12 +236,12 @@ class TestCrash : public QObject
         // The library: both courses, course A's document a whole one at least
         // as new as the last reported.
         QCOMPARE(count("SELECT COUNT(*) FROM courses"), qint64(2));
-        const QJsonArray stored = QJsonDocument::fromJson(ServiceFixture::column("data", ServiceFixture::CID_A)).array();
+        const QJsonArray stored = QJsonDocument::fromJson(ServiceFixture::stored(ServiceFixture::CID_A).data).array();
         QCOMPARE(stored.size(), 1);
         const int storedVersion = stored.first().toObject().value("name").toString().toInt();
         QVERIFY2(storedVersion >= refreshed, qPrintable(QString("stored %1, reported %2").arg(storedVersion).arg(refreshed)));
         QCOMPARE(stored, document(storedVersion));
-        QCOMPARE(ServiceFixture::column("sync", ServiceFixture::CID_A).toInt(), storedVersion);
+        QCOMPARE(int(ServiceFixture::stored(ServiceFixture::CID_A).sync), storedVersion);
 
         // The report queue: every committed report, at most one more.
         const qint64 reports = count("SELECT COUNT(*) FROM uploads");
