@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test with its own headless display,
 # sound server and session bus. Extra arguments go to ctest (for example -R media).
+# --sanitize (first argument): the same in the checked build (build-asan/, see
+# build.sh), where a memory fault, undefined behaviour or a leak fails the test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+build_args=()
+default_build="$root/build"
+if [ "${1:-}" = "--sanitize" ]; then
+  shift
+  build_args=(--sanitize)
+  default_build="$root/build-asan"
+  # Leaks inside the system libraries are not the program's (see lsan.supp).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
+  export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+export KV_BUILD_DIR="${KV_BUILD_DIR:-$default_build}"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" ${build_args[@]+"${build_args[@]}"}
 
 state="$(mktemp -d /tmp/kestrova-test.XXXXXX)"
 source "$root/scripts/services.sh"
@@ -12,6 +26,5 @@ cleanup() { kv_services_stop "$state"; rm -rf "$state"; }
 trap cleanup EXIT
 kv_services_start "$state"
 
-build="${KV_BUILD_DIR:-$root/build}"
-cd "$build"
+cd "$KV_BUILD_DIR"
 ctest --output-on-failure --timeout 300 -j 2 "$@"

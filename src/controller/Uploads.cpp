@@ -126,6 +126,9 @@ void Uploads::resendStored()
     QSqlQuery q;
     if (!q.exec("SELECT id, body FROM uploads ORDER BY id"))
         return;
+    // The row's id as stored: an id beyond 32 bits (a database that counted
+    // that far, or a damaged one) would otherwise name another row, or read as
+    // a negative report kind and be queued again as a new report each start.
     while (q.next())
-        queueReport(q.value(0).toInt(), q.value(1).toByteArray(), false);
+        send(q.value(0).toLongLong(), q.value(1).toByteArray());
 }
