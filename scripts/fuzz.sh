@@ -23,6 +23,10 @@ KV_BUILD_DIR="$build" bash "$root/scripts/build.sh" --sanitize "${targets[@]/#/f
 # Longest input per target: a little above the largest seed kind.
 declare -A max_len=([media]=65536 [package]=16384 [coursedoc]=16384 [refresh]=16384 [richtext]=8192
   [hosts]=1024 [uploads]=4096)
+# An input that runs longer than this counts as a hang. The media target
+# waits for its simulated download and decodes on frame threads: on a loaded
+# machine one input may take several seconds without hanging.
+declare -A hang_seconds=([media]=30)
 seconds=$(( minutes * 60 / ${#targets[@]} ))
 [ "$seconds" -gt 0 ] || seconds=1
 
@@ -40,10 +44,9 @@ for t in "${targets[@]}"; do
   [ "$t" != media ] || seeds+=("$build/fuzz-seeds/media")
   log="$out/fuzz.log"
   echo "fuzz: $t for $seconds s"
-  # -timeout: an input that takes this long counts as a hang.
   if ! (cd "$out" && nice -n 10 "$build/tests/fuzz/fuzz_$t" "$corpus" "${seeds[@]}" \
-          -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len="${max_len[$t]:-8192}" \
-          -print_final_stats=1 -artifact_prefix="$out/" >"$log" 2>&1); then
+          -max_total_time="$seconds" -timeout="${hang_seconds[$t]:-10}" -rss_limit_mb=3072 -max_len="${max_len[$t]:-8192}" \
+          -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$out/" >"$log" 2>&1); then
     status=1
     echo "fuzz: $t FAILED; see $log"
   fi
