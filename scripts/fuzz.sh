@@ -18,7 +18,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
 bash "$root/scripts/setup.sh"
-KV_BUILD_DIR="$build" bash "$root/scripts/build.sh" --sanitize "${targets[@]/#/fuzz_}"
+# The checked build is a full compile of its own: it gives way to other work.
+KV_BUILD_DIR="$build" nice -n 10 bash "$root/scripts/build.sh" --sanitize "${targets[@]/#/fuzz_}"
 
 # Longest input per target: a little above the largest seed kind.
 declare -A max_len=([media]=65536 [package]=16384 [coursedoc]=16384 [refresh]=16384 [richtext]=8192
