@@ -5,11 +5,12 @@
 # build.sh), where a memory fault, undefined behaviour or a leak fails the test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build_args=()
+build=(bash "$root/scripts/build.sh")
 default_build="$root/build"
 if [ "${1:-}" = "--sanitize" ]; then
   shift
-  build_args=(--sanitize)
+  # A full compile of its own: it gives way to other work.
+  build=(nice -n 10 bash "$root/scripts/build.sh" --sanitize)
   default_build="$root/build-asan"
   # Leaks inside the system libraries are not the program's (see lsan.supp).
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:detect_stack_use_after_return=0"
@@ -18,7 +19,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 export KV_BUILD_DIR="${KV_BUILD_DIR:-$default_build}"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" ${build_args[@]+"${build_args[@]}"}
+"${build[@]}"
 
 state="$(mktemp -d /tmp/kestrova-test.XXXXXX)"
 source "$root/scripts/services.sh"
