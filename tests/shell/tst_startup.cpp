@@ -7,12 +7,17 @@
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
 
+#include "DevServer.h"
+
 #include <QDir>
+#include <QFile>
+#include <QSslConfiguration>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
+#include <sys/stat.h>
 
 namespace {
 // Answers the modal language dialog once it is up: clicks "Select" or presses Escape.
@@ -111,6 +116,41 @@ private slots:
         QCOMPARE(Hosts::service(), QString("localhost:8443"));
         QVERIFY(Hosts::cdn() != "local host");   // malformed: the default stays
         QCOMPARE(Hosts::site(), defaultSite);    // missing: the default
+    }
+
+    // The extra CA file is read only when it is a regular file of a sane
+    // size: a FIFO would block the start, a device would be read without end.
+    void hostsCaFileIsChecked_data()
+    {
+        QTest::addColumn<QString>("ca");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("fifo") << "fifo" << false;
+        QTest::newRow("device") << "/dev/zero" << false;
+        QTest::newRow("valid, padded past the cap") << "huge.pem" << false;
+        QTest::newRow("valid") << "ca.crt" << true;
+    }
+    void hostsCaFileIsChecked()
+    {
+        QFETCH(QString, ca);
+        QFETCH(bool, added);
+        const QString dir = TestEnv::root() + "/hosts-ca";
+        QString error;
+        QVERIFY2(DevServer::makeCertificates(dir, &error), qPrintable(error));
+        QFile::remove(dir + "/fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/fifo").constData(), 0600), 0);
+        QFile cert(dir + "/ca.crt");
+        QVERIFY(cert.open(QIODevice::ReadOnly));
+        QFile huge(dir + "/huge.pem");
+        QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        huge.write(cert.readAll() + QByteArray(2 * 1024 * 1024, '\n'));
+        huge.close();
+        QFile ini(dir + "/hosts.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[tls]\nca=" + ca.toUtf8() + "\n");
+        ini.close();
+        const int before = QSslConfiguration::defaultConfiguration().caCertificates().size();
+        Hosts::load(dir);   // returns: nothing is read from a FIFO or a device
+        QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size() > before, added);
     }
 
     void styleSheetUsesThePalette()
