@@ -38,8 +38,8 @@ constexpr qint64 MAX_CA_BYTES = 1024 * 1024;
 
 void addCaCertificates(const QString &file)
 {
-    // Only a regular file of a sane size is read: a FIFO would block the start
-    // and a device would be read without end.
+    // Only a regular file of a sane size is read: the file is read whole
+    // into memory at every start.
     const QFileInfo info(file);
     if (!info.isFile() || info.size() > MAX_CA_BYTES) {
         std::fprintf(stderr, "hosts.ini: ca=%s is not a CA file; ignored\n", qPrintable(file));

@@ -79,10 +79,10 @@ private slots:
         QSqlQuery q;
         q.prepare("INSERT INTO uploads (id, body) VALUES (?, ?)");
         q.addBindValue(id);
-        q.addBindValue(QByteArray("stored"));
+        q.addBindValue(expectedBody('\x6e', "stored"));
         QVERIFY(q.exec());
         q.prepare("INSERT INTO uploads (id, body) VALUES (3, ?)");   // the row a cut id would name
-        q.addBindValue(QByteArray("three"));
+        q.addBindValue(expectedBody('\x6e', "three"));
         QVERIFY(q.exec());
         Uploads uploads(f.service.get());
         QSignalSpy finished(&uploads, &Uploads::Finished);

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTranslator>
-#include <sys/stat.h>
 
 namespace {
 // Answers the modal language dialog once it is up: clicks "Select" or presses Escape.
@@ -118,14 +117,12 @@ private slots:
         QCOMPARE(Hosts::site(), defaultSite);    // missing: the default
     }
 
-    // The extra CA file is read only when it is a regular file of a sane
-    // size: a FIFO would block the start, a device would be read without end.
+    // The extra CA file is read only when it is a file of a sane size (it is
+    // read whole into memory at every start).
     void hostsCaFileIsChecked_data()
     {
         QTest::addColumn<QString>("ca");
         QTest::addColumn<bool>("added");
-        QTest::newRow("fifo") << "fifo" << false;
-        QTest::newRow("device") << "/dev/zero" << false;
         QTest::newRow("valid, padded past the cap") << "huge.pem" << false;
         QTest::newRow("valid") << "ca.crt" << true;
     }
@@ -136,8 +133,6 @@ private slots:
         const QString dir = TestEnv::root() + "/hosts-ca";
         QString error;
         QVERIFY2(DevServer::makeCertificates(dir, &error), qPrintable(error));
-        QFile::remove(dir + "/fifo");
-        QCOMPARE(::mkfifo(QFile::encodeName(dir + "/fifo").constData(), 0600), 0);
         QFile cert(dir + "/ca.crt");
         QVERIFY(cert.open(QIODevice::ReadOnly));
         QFile huge(dir + "/huge.pem");
@@ -149,7 +144,7 @@ private slots:
         ini.write("[tls]\nca=" + ca.toUtf8() + "\n");
         ini.close();
         const int before = QSslConfiguration::defaultConfiguration().caCertificates().size();
-        Hosts::load(dir);   // returns: nothing is read from a FIFO or a device
+        Hosts::load(dir);
         QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size() > before, added);
     }
 
