@@ -15,6 +15,7 @@ PACKAGES=(
   fontconfig fonts-dejavu-core fonts-noto-core fonts-roboto-unhinted python3-fonttools
   qt5-image-formats-plugins
   desktop-file-utils appstream xdg-utils libfile-mimeinfo-perl shared-mime-info
+  clang-14 libclang-rt-14-dev
 )
 
 SUDO=""

@@ -111,6 +111,9 @@ void Uploads::onReply(QNetworkReply *reply, qint64 id)
 
 void Uploads::resendStored()
 {
+    // The row's id as stored: an id beyond 32 bits (a database that counted
+    // that far, or a damaged one) would otherwise name another row, or read as
+    // a negative report kind and be queued again as a new report each start.
     for (const UploadRow &row : UploadRows::all())
-        queueReport(int(row.id), row.body, false);
+        send(row.id, row.body);
 }

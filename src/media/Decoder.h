@@ -123,6 +123,7 @@ signals:
 
 private:
     friend class MediaReader;   // reads the media file, its size and the seek state
+    friend class MediaFuzz;     // the fuzz target runs the open steps on mutated files
 
     void openRoutine(const MediaItem &item, int resume);
     // steps of the open routine (Decoder thread)

@@ -60,6 +60,8 @@ public slots:
     void Request();
 
 private:
+    friend class MediaFuzz;   // the fuzz target plays the download of a mutated file
+
     enum class Next { None, Now, AfterPause };
 
     // One request and what became of its reply (fetch thread only).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslCertificate>
@@ -31,8 +32,19 @@ Values &values()
     return v;
 }
 
+// A CA file holds a few certificates of a few KiB each; anything far larger
+// is no CA file.
+constexpr qint64 MAX_CA_BYTES = 1024 * 1024;
+
 void addCaCertificates(const QString &file)
 {
+    // Only a regular file of a sane size is read: the file is read whole
+    // into memory at every start.
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() > MAX_CA_BYTES) {
+        std::fprintf(stderr, "hosts.ini: ca=%s is not a CA file; ignored\n", qPrintable(file));
+        return;
+    }
     const auto certs = QSslCertificate::fromPath(file, QSsl::Pem);
     if (certs.isEmpty()) {
         std::fprintf(stderr, "hosts.ini: no PEM certificate in ca=%s; ignored\n", qPrintable(file));

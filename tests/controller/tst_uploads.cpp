@@ -62,6 +62,37 @@ private slots:
         QCOMPARE(f.server.reports().last().cid, ServiceFixture::raw(ServiceFixture::CID_A));
     }
 
+    // Stored rows are sent by their own id whatever it is (SQLite lets a row
+    // hold any 64-bit id): each is deleted once taken, none is queued again.
+    void storedIdsOfAnySize_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::newRow("usual") << qint64(7);
+        QTest::newRow("beyond 31 bits") << (qint64(1) << 31);
+        QTest::newRow("beyond 32 bits, low part 3") << (qint64(1) << 32) + 3;
+        QTest::newRow("negative") << qint64(-5);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+    }
+    void storedIdsOfAnySize()
+    {
+        QFETCH(qint64, id);
+        QSqlQuery q;
+        q.prepare("INSERT INTO uploads (id, body) VALUES (?, ?)");
+        q.addBindValue(id);
+        q.addBindValue(expectedBody('\x6e', "stored"));
+        QVERIFY(q.exec());
+        q.prepare("INSERT INTO uploads (id, body) VALUES (3, ?)");   // the row a cut id would name
+        q.addBindValue(expectedBody('\x6e', "three"));
+        QVERIFY(q.exec());
+        Uploads uploads(f.service.get());
+        QSignalSpy finished(&uploads, &Uploads::Finished);
+        uploads.resendStored();
+        QTRY_COMPARE(finished.count(), 2);
+        QVERIFY(finished.at(0).at(1).toBool() && finished.at(1).at(1).toBool());
+        QVERIFY2(rows().isEmpty(), qPrintable(QString::number(rows().size())));
+        QCOMPARE(f.posts().size(), 2);
+    }
+
     void statusDecidesDeletion_data()
     {
         QTest::addColumn<QString>("fault");

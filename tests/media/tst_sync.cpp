@@ -93,9 +93,7 @@ private slots:
     void paintedOnTimeAtEachRate()
     {
         QFETCH(double, rate);
-        const QString path = MediaFixtures::path(MediaFixtures::Mp4);
-        if (path.isEmpty())
-            QSKIP("no ffmpeg");
+        KV_MEDIA(path, MediaFixtures::Mp4);
         MediaItem item;
         item.id = QByteArray::fromHex("5f00000000000000000000a1");
         item.size[0] = QFileInfo(path).size();

@@ -110,7 +110,7 @@ private slots:
     {
         QFETCH(bool, readOnly);
         if (readOnly && !mounted)
-            QSKIP("a read-only file system needs a mount");
+            KV_SKIP("a read-only file system needs a mount");
         TestEnv::dropDatabase();
         QFile::remove(folder + "/filler");
         QVERIFY(TestEnv::openDatabase());

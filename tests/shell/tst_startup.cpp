@@ -7,7 +7,11 @@
 #include "shell/WDialog.h"
 #include "support/TestEnv.h"
 
+#include "DevServer.h"
+
 #include <QDir>
+#include <QFile>
+#include <QSslConfiguration>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -111,6 +115,37 @@ private slots:
         QCOMPARE(Hosts::service(), QString("localhost:8443"));
         QVERIFY(Hosts::cdn() != "local host");   // malformed: the default stays
         QCOMPARE(Hosts::site(), defaultSite);    // missing: the default
+    }
+
+    // The extra CA file is read only when it is a file of a sane size (it is
+    // read whole into memory at every start).
+    void hostsCaFileIsChecked_data()
+    {
+        QTest::addColumn<QString>("ca");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("valid, padded past the cap") << "huge.pem" << false;
+        QTest::newRow("valid") << "ca.crt" << true;
+    }
+    void hostsCaFileIsChecked()
+    {
+        QFETCH(QString, ca);
+        QFETCH(bool, added);
+        const QString dir = TestEnv::root() + "/hosts-ca";
+        QString error;
+        QVERIFY2(DevServer::makeCertificates(dir, &error), qPrintable(error));
+        QFile cert(dir + "/ca.crt");
+        QVERIFY(cert.open(QIODevice::ReadOnly));
+        QFile huge(dir + "/huge.pem");
+        QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        huge.write(cert.readAll() + QByteArray(2 * 1024 * 1024, '\n'));
+        huge.close();
+        QFile ini(dir + "/hosts.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[tls]\nca=" + ca.toUtf8() + "\n");
+        ini.close();
+        const int before = QSslConfiguration::defaultConfiguration().caCertificates().size();
+        Hosts::load(dir);
+        QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size() > before, added);
     }
 
     void styleSheetUsesThePalette()

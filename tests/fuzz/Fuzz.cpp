@@ -1,0 +1,40 @@
+#include "fuzz/Fuzz.h"
+
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
+namespace Fuzz {
+void start(int *argc, char ***argv, bool database)
+{
+    // Widgets are made but never shown on a screen.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's warnings about refused input would drown the fuzzer's output.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false;default.warning=false");
+    TestEnv::isolate();
+    static auto *app = new QApplication(*argc, *argv);
+    app->setAttribute(Qt::AA_Use96Dpi, true);
+    TestEnv::prepareApplication();
+    if (database && !TestEnv::openDatabase())
+        qFatal("fuzz: the database did not open");
+}
+
+void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QByteArray png(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+} // namespace Fuzz
