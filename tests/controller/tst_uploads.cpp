@@ -5,6 +5,7 @@
 #include "shell/UploadRows.h"
 
 #include <QNetworkReply>
+#include <QSqlQuery>
 
 class TestUploads : public QObject
 {
@@ -76,6 +77,7 @@ private slots:
     void storedIdsOfAnySize()
     {
         QFETCH(qint64, id);
+        // Rows with chosen ids, which the program never writes itself: planted directly.
         QSqlQuery q;
         q.prepare("INSERT INTO uploads (id, body) VALUES (?, ?)");
         q.addBindValue(id);

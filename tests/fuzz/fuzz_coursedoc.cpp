@@ -6,7 +6,7 @@
 
 #include "fuzz/Fuzz.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "content/SCourse.h"
 #include "content/WContent.h"
 

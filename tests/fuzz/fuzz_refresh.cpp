@@ -4,9 +4,10 @@
 // fetched then (the same bytes) and the version check's reply.
 
 #include "fuzz/Fuzz.h"
+#include "support/OpenedCourse.h"
 #include "fuzz/FakeNetwork.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "controller/Service.h"
 
 #include <QDir>
@@ -50,7 +51,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     Fuzz::start(argc, argv, true);
     folder = new QTemporaryDir;
     network = new FakeNetwork;
-    service = new Service(network);
+    service = new Service(network, (new OpenedCourse)->refs());
     Service::Hooks hooks;
     hooks.busy = [](bool on) { busy = on; };
     hooks.prepare = [](const QString &, const QString &, const QJsonObject &) { return true; };

@@ -5,7 +5,7 @@
 
 #include "fuzz/Fuzz.h"
 
-#include "content/CourseDoc.h"
+#include "shell/CourseDoc.h"
 #include "lessons/MText.h"
 #include "shell/RichText.h"
 

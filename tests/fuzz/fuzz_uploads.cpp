@@ -5,6 +5,7 @@
 // and the body (a short last record takes what is left).
 
 #include "fuzz/Fuzz.h"
+#include "support/OpenedCourse.h"
 #include "fuzz/FakeNetwork.h"
 
 #include "controller/Service.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     Fuzz::start(argc, argv, true);
     network = new FakeNetwork;
-    service = new Service(network);
+    service = new Service(network, (new OpenedCourse)->refs());
     uploads = new Uploads(service);
     return 0;
 }

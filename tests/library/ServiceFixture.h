@@ -8,6 +8,7 @@
 #include "shell/CourseRows.h"
 #include "shell/Hosts.h"
 #include "support/LocalService.h"
+#include "support/OpenedCourse.h"
 #include "support/PackageFile.h"
 #include "support/TestEnv.h"
 
@@ -44,13 +45,7 @@ public:
     std::unique_ptr<Service> service;
     ServiceEvents events;
     // The opened course's state, kept here as the main window keeps it.
-    struct {
-        bool open = false;
-        QByteArray lid, cid;
-        QDir folder;
-        QString name;
-        QJsonObject user;
-    } course;
+    OpenedCourse course;
 
     static QByteArray raw(const char *hex) { return QByteArray::fromHex(hex); }
 
@@ -105,8 +100,7 @@ public:
         network->setAutoDeleteReplies(true);
         events = ServiceEvents();
         course = {};
-        service.reset(new Service(network.get(), {course.open, course.lid, course.cid, course.folder, course.name,
-                                                  course.user}));
+        service.reset(new Service(network.get(), course.refs()));
         Service::Hooks h;
         h.busy = [this](bool on) {
             events.busy = on;

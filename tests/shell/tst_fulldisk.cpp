@@ -9,6 +9,7 @@
 #include "controller/Uploads.h"
 #include "library/PackageImport.h"
 #include "shell/Database.h"
+#include "support/OpenedCourse.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -115,7 +116,8 @@ private slots:
         QFile::remove(folder + "/filler");
         QVERIFY(TestEnv::openDatabase());
         QNetworkAccessManager network;
-        Service service(&network);
+        OpenedCourse course;
+        Service service(&network, course.refs());
         Uploads uploads(&service);
 
         // What is stored before the storage fails.
