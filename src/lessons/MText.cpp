@@ -3,6 +3,7 @@
 #include "content/Links.h"
 #include "content/WText.h"
 #include "lessons/LessonImage.h"
+#include "shell/RichText.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +55,7 @@ MText::MText(QWidget *parent) : QTextBrowser(parent)
     document()->setDefaultStyleSheet("pre {white-space: normal}");
     document()->setDocumentMargin(PAGE_MARGIN);
     document()->setUndoRedoEnabled(false);
+    RichText::keepPicturesCapped(document());
     // Each paragraph runs in the direction of its own text (Persian right to
     // left, English left to right) inside the right-to-left panel.
     QTextOption option = document()->defaultTextOption();

@@ -152,6 +152,7 @@ QString RichText::forLabel(const QString &html) const
                     inlined.insert(name, bytes.isEmpty() ? pixelAddress() : dataAddress(bytes));
                 }
                 picture.setName(inlined.value(name));
+                capSize(picture);
                 addresses.insert(picture.name());
                 format = picture;
                 changed = true;
@@ -188,9 +189,54 @@ void RichText::setLabel(QLabel *label, const QString &html) const
     label->setText(forLabel(html));
 }
 
+bool RichText::capSize(QTextImageFormat &picture)
+{
+    bool capped = false;
+    if (picture.hasProperty(QTextFormat::ImageWidth) && !(picture.width() <= MAX_SHOWN_SIDE)) {
+        picture.setWidth(MAX_SHOWN_SIDE);
+        capped = true;
+    }
+    if (picture.hasProperty(QTextFormat::ImageHeight) && !(picture.height() <= MAX_SHOWN_SIDE)) {
+        picture.setHeight(MAX_SHOWN_SIDE);
+        capped = true;
+    }
+    return capped;
+}
+
+void RichText::keepPicturesCapped(QTextDocument *doc)
+{
+    // Before the layout sees an edit (contentsChange comes first), every
+    // picture it brought is brought within the cap; the guard skips the
+    // signals of these edits themselves.
+    QObject::connect(doc, &QTextDocument::contentsChange, doc, [doc](int from, int, int added) {
+        static thread_local bool capping = false;
+        if (capping)
+            return;
+        capping = true;
+        QVector<QPair<int, QTextImageFormat>> edits;
+        const int end = from + added;
+        for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= end;
+             block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                if (picture.isValid() && capSize(picture))
+                    for (int i = 0; i < it.fragment().length(); ++i)
+                        edits.append({it.fragment().position() + i, picture});
+            }
+        QTextCursor cursor(doc);
+        for (const auto &e : qAsConst(edits)) {
+            cursor.setPosition(e.first);
+            cursor.setPosition(e.first + 1, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(e.second);
+        }
+        capping = false;
+    });
+}
+
 RichText::Document::Document(const QString &dataFolder, QObject *parent)
     : QTextDocument(parent), loader(dataFolder)
 {
+    keepPicturesCapped(this);
 }
 
 QVariant RichText::Document::loadResource(int type, const QUrl &name)

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QString>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <QUrl>
 #include <QVariant>
 
@@ -63,6 +64,17 @@ public:
 
     // A document whose every resource comes from a RichText loader (below).
     class Document;
+
+    // The largest width or height a course text may give a picture, in pixels:
+    // above the largest screens; a larger stated size made the text layout
+    // run for minutes.
+    static constexpr double MAX_SHOWN_SIDE = 8192;
+    // Brings a picture's stated width and height within MAX_SHOWN_SIDE; true
+    // when it changed.
+    static bool capSize(QTextImageFormat &picture);
+    // Keeps every picture of the document within MAX_SHOWN_SIDE as text
+    // arrives (setHtml, inserts): for every document that shows course texts.
+    static void keepPicturesCapped(QTextDocument *doc);
 
 private:
     QDir data;

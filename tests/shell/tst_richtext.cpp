@@ -115,6 +115,30 @@ private slots:
             QVERIFY(!label.text().contains(src.toHtmlEscaped()));
     }
 
+    // A stated picture size far beyond any screen is brought within the cap
+    // before the text is laid out (a width of ten million pixels beside a word
+    // kept the layout busy for minutes).
+    void statedSizeCapped_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::newRow("width") << "width=\"9999999\"";
+        QTest::newRow("height") << "height=\"9999999\"";
+        QTest::newRow("both") << "width=\"9999999\" height=\"9999999\"";
+    }
+    void statedSizeCapped()
+    {
+        QFETCH(QString, attributes);
+        const QString html = "<p dir=\"rtl\">abc <img src=\"" + QString("cover.png") + "\" " + attributes + "></p>";
+        RichText::Document doc(data);
+        doc.setHtml(html);
+        doc.setTextWidth(300);
+        // A picture 8192 x 8192 at most (the document is as wide as it).
+        QVERIFY(doc.size().height() <= RichText::MAX_SHOWN_SIDE * 3);
+        QLabel label;
+        RichText(data).setLabel(&label, html);
+        QVERIFY(label.sizeHint().height() <= RichText::MAX_SHOWN_SIDE * 3);
+    }
+
     // Background pictures, style sheet links and imports are never fetched:
     // the loader hands out empty style sheets and the label's text keeps none.
     void otherResources_data()
