@@ -236,10 +236,11 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     const QSize area = win.playerArea()->size();
     std::printf("pictures signals=%d painted=%d replaced=%d media_frames=%d expected=%d media_s=%d area=%dx%d",
                 signalsSeen, count.painted, count.replaced, frames, expected, played, area.width(), area.height());
-    // ENGINE COUNTERS: the engine's own decoded / painted / dropped by the rate
-    // rule / replaced / painted-late counts belong here once it keeps them;
-    // until then only the renderer's side above is known.
-    std::printf(" engine=not-counted\n");
+    // The engine's own accounting of the open: frames decoded, dropped by the
+    // rate rule, dropped because the queue ran low, released to Paint, late.
+    const FrameCounts &c = win.decoder()->Counts();
+    std::printf(" engine=decoded:%d,dropped_rate:%d,dropped_queue:%d,painted:%d,late:%d\n", int(c.decoded),
+                int(c.droppedRate), int(c.droppedQueue), int(c.painted), int(c.late));
     std::fflush(stdout);
     win.stopSession(true, true);   // waits for the engine's thread
     return ok ? 0 : 1;
