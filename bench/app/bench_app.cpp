@@ -11,6 +11,7 @@
 // Needs the display, the sound server and the bus (scripts/services.sh).
 //   bench_app [runs]
 
+#include "BenchMedia.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
 #include "controller/Win.h"
@@ -62,32 +63,6 @@ qint64 nowNs()
         .count();
 }
 
-// User plus system CPU time of the whole process, in seconds.
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop until done() holds (checked every CHECK_MS) or the time is up.
-constexpr int CHECK_MS = 20;
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(CHECK_MS);
-    loop.exec();
-    return done();
-}
 
 // Runs the event loop for the given time.
 void runFor(int ms)
@@ -197,7 +172,7 @@ bool Bench::setUp(QString *error)
 bool Bench::openCourse()
 {
     win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
-    return waitUntil([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
+    return BenchMedia::WaitUntil([this] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; },
                      START_TIMEOUT_MS);
 }
 
@@ -213,7 +188,7 @@ bool Bench::startRuns(int runs)
         startedNs = -1;
         const qint64 t0 = nowNs();
         win->openItem(row);
-        const bool ok = waitUntil([this] { return firstPaint.ns >= 0 && startedNs >= 0; }, START_TIMEOUT_MS);
+        const bool ok = BenchMedia::WaitUntil([this] { return firstPaint.ns >= 0 && startedNs >= 0; }, START_TIMEOUT_MS);
         stop();
         if (!ok) {
             std::printf("%3d  no picture within %d ms\n", i + 1, START_TIMEOUT_MS);
@@ -234,18 +209,18 @@ bool Bench::playbackCost()
     for (int step : RATE_STEPS) {
         win->playerArea()->Foot()->Rate()->SetValue(step, false);
         win->openItem(row);
-        if (!waitUntil([this] { return win->position >= WARM_UP_SECONDS; }, START_TIMEOUT_MS)) {
+        if (!BenchMedia::WaitUntil([this] { return win->position >= WARM_UP_SECONDS; }, START_TIMEOUT_MS)) {
             std::printf("%4.1fx  did not play\n", (step + 5) / 10.0);
             stop();
             return false;
         }
         const int firstSecond = win->position;
-        const double cpu0 = cpuSeconds();
+        const double cpu0 = BenchMedia::CpuSeconds();
         paints = 0;
         const qint64 t0 = nowNs();
         runFor(MEASURE_MS);
         const double wall = (nowNs() - t0) / 1e9;
-        const double cpu = cpuSeconds() - cpu0;
+        const double cpu = BenchMedia::CpuSeconds() - cpu0;
         const int frames = paints;
         const int mediaSeconds = win->position - firstSecond;
         stop();

@@ -68,26 +68,6 @@ QJsonArray courseData(qint64 size)
                                   {"size", QJsonArray{size, 0}}}};
 }
 
-// Runs the event loop, as the program's own does (blocking until something
-// happens), until done() holds or the time is up. done() is checked every
-// 20 ms; QTest::qWaitFor would instead sleep 10 ms between event rounds,
-// delaying every picture and waking the GUI thread a hundred times a second.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    QElapsedTimer clock;
-    clock.start();
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done() || clock.elapsed() > timeoutMs)
-            loop.quit();
-    });
-    check.start(20);
-    loop.exec();
-    return done();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -101,7 +81,7 @@ WMedia *openCourse(Win *win)
 {
     WMedia *row = nullptr;
     win->openCourse(QByteArray::fromHex(LID), QByteArray::fromHex(CID));
-    waitUntil([&] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; }, TIMEOUT_MS);
+    BenchMedia::WaitUntil([&] { return (row = win->sidePanel()->findChild<WMedia *>()) != nullptr; }, TIMEOUT_MS);
     return row;
 }
 
@@ -110,7 +90,7 @@ void fitArea(Win *win)
 {
     for (int i = 0; i < 3 && win->playerArea()->size() != AREA; ++i) {
         win->resize(win->size() + AREA - win->playerArea()->size());
-        waitUntil([win] { return win->playerArea()->size() == AREA; }, 200);
+        BenchMedia::WaitUntil([win] { return win->playerArea()->size() == AREA; }, 200);
     }
 }
 
@@ -226,7 +206,7 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     fitArea(&win);   // the side panel may have changed with the course
     win.playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
     win.openItem(row);
-    const bool ok = waitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
+    const bool ok = BenchMedia::WaitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
     const int signalsSeen = count.signals_;
     const int played = int(win.position);
     // Media frames of the played interval; above 1.0x the rate rule drops every

@@ -1,8 +1,11 @@
 #pragma once
 // Shared by the media benchmarks: the generated test file, the overlay image
-// for the ffmpeg anchor, and the process's CPU time and peak memory.
+// for the ffmpeg anchor, the process's CPU time and peak memory, and a wait in
+// a real event loop.
 
 #include <QString>
+
+#include <functional>
 
 class BenchMedia
 {
@@ -22,6 +25,11 @@ public:
     static double ChildCpuSeconds();
     // Peak resident memory of this process in MiB.
     static double PeakMiB();
+    // Runs the event loop, as the program's own does (blocking until something
+    // happens), until done() holds or the time is up; done() is checked every
+    // 20 ms. (QTest::qWaitFor would sleep 10 ms between event rounds instead,
+    // delaying every picture and waking the GUI thread a hundred times a second.)
+    static bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
 
 private:
     static QString folder();
