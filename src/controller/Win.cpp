@@ -129,6 +129,9 @@ Win::~Win()
     delete uploadQueue;
     delete courseService;
     delete engine;
+    // Pictures already posted to the window own their frames: delivered now
+    // (the renderer frees them), not dropped with the window's event queue.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (WIN == this)
         WIN = nullptr;
 }

@@ -44,6 +44,10 @@ MVideoG::MVideoG(int quality, QWidget *parent)
 MVideoG::~MVideoG()
 {
     releaseGL();
+    // The context is destroyed by the base class, after this part of the
+    // object is gone: its aboutToBeDestroyed must no longer reach releaseGL.
+    if (QOpenGLContext *c = context())
+        disconnect(c, nullptr, this, nullptr);
 }
 
 void MVideoG::releaseGL()

@@ -9,7 +9,28 @@
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_CHECKED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_CHECKED_BUILD 1
+#endif
+#endif
+
 namespace {
+// The leak checker names a leak by the library that made it, and Mesa unloads
+// its driver (every *_dri.so is one file) when the last GL context goes: the
+// driver's own leaks would then be nameless and could not be told from ours.
+// In the checked build the driver stays loaded.
+void keepGLDriverLoaded()
+{
+#ifdef KV_CHECKED_BUILD
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+#endif
+}
+
 QTemporaryDir *tempRoot()
 {
     static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + "/kv-test-XXXXXX");
@@ -19,6 +40,7 @@ QTemporaryDir *tempRoot()
 
 void TestEnv::isolate()
 {
+    keepGLDriverLoaded();
     const QString base = root();
     for (const char *sub : {"data", "config", "cache", "documents", "runtime"})
         QDir().mkpath(base + "/" + sub);
