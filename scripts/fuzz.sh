@@ -13,7 +13,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 minutes="${1:-10}"
 shift || true
 build="${KV_BUILD_DIR:-$root/build-asan}"
-all=(coursedoc hosts media package refresh richtext uploads)
+all=(coursedoc coursescreen hosts media package refresh richtext uploads)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -22,7 +22,7 @@ bash "$root/scripts/setup.sh"
 KV_BUILD_DIR="$build" nice -n 10 bash "$root/scripts/build.sh" --sanitize "${targets[@]/#/fuzz_}"
 
 # Longest input per target: a little above the largest seed kind.
-declare -A max_len=([media]=65536 [package]=16384 [coursedoc]=16384 [refresh]=16384 [richtext]=8192
+declare -A max_len=([media]=65536 [package]=16384 [coursedoc]=16384 [coursescreen]=16384 [refresh]=16384 [richtext]=8192
   [hosts]=1024 [uploads]=4096)
 # An input that runs longer than this counts as a hang. The media target
 # waits for its simulated download and decodes on frame threads: on a loaded
@@ -31,10 +31,15 @@ declare -A hang_seconds=([media]=30)
 seconds=$(( minutes * 60 / ${#targets[@]} ))
 [ "$seconds" -gt 0 ] || seconds=1
 
-# Leaks inside the system libraries are not the program's (see lsan.supp).
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1"
+# Leaks inside the system libraries are not the program's (see lsan.supp); a
+# leak inside Qt is told by the Qt function the program called, which needs
+# whole stacks (Qt is built without frame pointers).
+export ASAN_OPTIONS="${KV_FUZZ_ASAN:-detect_leaks=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1:fast_unwind_on_malloc=0}"
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The targets' throwaway folders (files rewritten at every input) in memory
+# when the machine has a memory filesystem.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 summary=()
 status=0
 for t in "${targets[@]}"; do

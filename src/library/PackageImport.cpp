@@ -23,6 +23,8 @@
 namespace {
 // A package file is a small JSON text; anything far larger is not one.
 constexpr qint64 MAX_PACKAGE_BYTES = 16 * 1024 * 1024;
+// A package file is read in parts of this size.
+constexpr qint64 READ_PART_BYTES = 256 * 1024;
 
 QString tr(const char *key) { return QCoreApplication::translate("PackageImport", key); }
 
@@ -145,12 +147,19 @@ QString PackageImport::packageFolder(const QString &hexLid)
 QString PackageImport::importFile(const QString &file)
 {
     // Only a regular file (after following links) is opened: a FIFO would block
-    // in open and a device would read without end. The read stops one byte past
-    // the limit whatever the file claims its size to be.
+    // in open and a device would read without end. The read stops past the
+    // limit whatever the file claims its size to be, and holds no more than
+    // the file gives (one read of the limit would take 16 MiB every time).
     QFile in(file);
-    const QByteArray text = QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly)
-                                ? in.read(MAX_PACKAGE_BYTES + 1)
-                                : QByteArray();
+    QByteArray text;
+    if (QFileInfo(file).isFile() && in.open(QIODevice::ReadOnly)) {
+        while (text.size() <= MAX_PACKAGE_BYTES) {
+            const QByteArray part = in.read(READ_PART_BYTES);
+            if (part.isEmpty())
+                break;
+            text += part;
+        }
+    }
     if (!in.isOpen() || text.size() > MAX_PACKAGE_BYTES)
         return tr("Pkg Read %1.").arg(QDir::toNativeSeparators(file).toHtmlEscaped());
     Package package;

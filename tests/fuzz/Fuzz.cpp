@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QSqlQuery>
 
 namespace Fuzz {
 void start(int *argc, char ***argv, bool database)
@@ -19,6 +20,11 @@ void start(int *argc, char ***argv, bool database)
     TestEnv::prepareApplication();
     if (database && !TestEnv::openDatabase())
         qFatal("fuzz: the database did not open");
+    // Each input rewrites rows: waiting for the disk at every commit would
+    // make the fuzzer measure the disk. What is fuzzed is the reading; the
+    // database's durability has tests of its own.
+    if (database)
+        QSqlQuery(QStringLiteral("PRAGMA synchronous=OFF"));
 }
 
 void settle(int rounds)

@@ -1,14 +1,12 @@
 // The course document as the course service or a package sends it: the JSON
 // text (an object with "info", "data" and "user", or the content list alone)
 // through the lenient reading, the plan (display numbers, segments, gates),
-// the time labels, the image walk and the course screen built from it, with
-// its search over the rows' names.
+// the time labels and the image walk. The course screen built from it has a
+// target of its own (coursescreen): this one runs thousands of inputs a second.
 
 #include "fuzz/Fuzz.h"
 
 #include "shell/CourseDoc.h"
-#include "content/SCourse.h"
-#include "content/WContent.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -16,16 +14,13 @@
 
 namespace {
 QTemporaryDir *folder = nullptr;
-SCourse *screen = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    Fuzz::start(argc, argv, true);
+    Fuzz::start(argc, argv, false);
     folder = new QTemporaryDir;
     QDir(folder->path()).mkpath("data");
-    screen = new SCourse;
-    screen->resize(350, 500);
     return 0;
 }
 
@@ -57,11 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CourseDoc::cdnSegment(CourseDoc::string(info, "cdn"));
     CourseDoc::imageNames(list);
     CourseDoc::missingImages(dir, info, list);
-
-    screen->build(dir, info, list, user);
-    const QList<WContent *> rows = screen->items();
-    screen->search(QStringLiteral("a"));
-    screen->search(QString());
-    Fuzz::settle(2);
     return 0;
 }
