@@ -32,6 +32,11 @@ constexpr int STALLS_MAX = 5;
 constexpr int RESTARTS_MAX = 4;
 // One MiB, the unit of the free-space shortfall.
 constexpr qint64 MIB = 1048576;
+// Bytes of a reply held in memory before the network layer stops reading the
+// socket. Without a limit its thread reads a body without end for as long as
+// the server sends it (every byte queued to us), never getting to the abort
+// of the reply, and the host's next requests wait behind it.
+constexpr qint64 READ_BUFFER = MIB;
 } // namespace
 
 Downloader::Downloader(Decoder *decoder, QFile *file) : decoder(decoder), file(file) {}
@@ -155,6 +160,7 @@ void Downloader::request(int run)
     req.setTransferTimeout(qMin(TIMEOUT_STEP_MS * (count / (2 * n) + 1), TIMEOUT_MAX_MS));
     counter = count + 1;
     reply = manager->get(req);
+    reply->setReadBufferSize(READ_BUFFER);
     QNetworkReply *r = reply;
     connect(r, &QNetworkReply::readyRead, this, [this, r, x] { onData(r, *x); });
     connect(r, &QNetworkReply::finished, this, [this, r, x] { onFinished(r, *x); });
