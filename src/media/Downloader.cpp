@@ -2,6 +2,7 @@
 
 #include "media/Decoder.h"
 #include "media/EX.h"
+#include "shell/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,6 +79,7 @@ bool Downloader::Start(const QString &name, qint64 expected, int serverMask)
         run = ++generation;
     }
     error = 0;
+    errorValue = 0;
     counter = 0;
     stop = false;
     dataReady = false;
@@ -212,13 +214,26 @@ bool Downloader::write(QByteArray data, int run)
     if (stop || run != generation)
         return false;
     data.truncate(int(qBound<qint64>(0, size - offset, data.size())));
-    if (!file->seek(offset) || file->write(data) != data.size()) {
+    const bool intact = fileIntact();
+    if (!intact || !file->seek(offset) || file->write(data) != data.size()) {
+        qCWarning(lcEngine) << "media file not written:" << file->fileName()
+                            << (intact ? file->errorString() : QStringLiteral("cut or removed meanwhile"));
+        errorValue = file->error() != QFileDevice::NoError ? int(file->error()) : int(QFileDevice::WriteError);
         stop = true;
         error = WriteFailed;
         return false;
     }
     offset += data.size();
     return true;
+}
+
+// Under fileLock: the file still holds every byte fetched so far and is still
+// the file at its path. Bytes written into a file that was cut would follow a
+// hole of zeros the reader takes for media; into a file removed (with its
+// folder, while it plays) they would be lost with it.
+bool Downloader::fileIntact() const
+{
+    return file->size() >= offset && file->exists();
 }
 
 // Where the reply says its body starts must be where the request asked: a
