@@ -5,7 +5,7 @@
 // is awaited, a second video stream, a corrupt file, and a media without sound;
 // media whose end the demuxer cannot leave again (ended once), cover art,
 // positions after a seek in each container, timestamps below zero; the
-// storage removed or cut while an item streams into it.
+// storage removed, cut or full while an item streams into it.
 
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(MediaFixtures::Kind)
 
@@ -31,6 +33,9 @@ const QString CID = "76543210fedcba9876543210";
 // Playing a 2-second fixture to its end, with the null sink's start-up delay.
 constexpr int PLAY_TIMEOUT_MS = 20000;
 constexpr int OPEN_TIMEOUT_MS = 10000;
+// Bytes a file may still grow under the file size limit: a few of the
+// fetch's writes, so that one fails partway.
+constexpr qint64 LIMIT_ROOM = 64 * 1024;
 
 // Largest presentation time of the first video stream's packets, or -1.
 qint64 lastVideoPts(const QString &path)
@@ -503,6 +508,7 @@ private slots:
         QTest::newRow("folder removed") << "remove" << QList<int>{13};
         QTest::newRow("file cut") << "cut" << QList<int>{12, 13};
         QTest::newRow("file emptied while the fetch waits") << "empty" << QList<int>{12};
+        QTest::newRow("file size limit reached") << "limit" << QList<int>{13};
     }
     void storageLostWhileStreaming()
     {
@@ -536,12 +542,24 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(server.requests("dl*").size() >= 2, OPEN_TIMEOUT_MS);
         const qint64 held = QFileInfo(file).size();
         QVERIFY2(held < bytes.size(), "the file was complete before the storage went");
-        if (loss == "remove")
+        // (A write past the limit fails instead of ending the process.)
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        if (loss == "remove") {
             QVERIFY(QDir(folder).removeRecursively());
-        else
+        } else if (loss == "limit") {
+            rlimit small = oldLimit;
+            small.rlim_cur = rlim_t(held + LIMIT_ROOM);
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        } else {
             QVERIFY(QFile::resize(file, loss == "cut" ? held / 2 : 0));
+        }
 
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        const bool failed = QTest::qWaitFor([&] { return errors.count() > 0; }, OPEN_TIMEOUT_MS);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldSignal);
+        QVERIFY(failed);
         QVERIFY2(codes.contains(errors[0][0].toInt()), qPrintable(errors[0][0].toString()));
         stopAndSettle();
         QCOMPARE(errors.count(), 1);
