@@ -20,6 +20,10 @@ void check(QNetworkReply *reply, qint64 maxBytes, qint64 bytes)
 
 void ReplyCap::limit(QNetworkReply *reply, qint64 maxBytes)
 {
+    // The network layer holds no more than one byte over the cap: unlimited,
+    // its thread reads a body without end for as long as the server sends it
+    // and never gets to the abort below, while the host's next requests wait.
+    reply->setReadBufferSize(maxBytes + 1);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
         check(reply, maxBytes, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });

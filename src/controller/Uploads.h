@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QVector>
 
 class QNetworkReply;
 class Service;
@@ -31,16 +32,43 @@ public:
     qint64 storeDraft(qint64 id, int kind, const QByteArray &payload);
     // Removes a draft once its final report is queued.
     void dropDraft(qint64 id);
+    // Reports held in memory because their row could not be written.
+    int heldCount() const { return m_held.size(); }
+    // At the end of the run: stores the reports held in memory; those that
+    // still cannot be stored are sent and awaited (at most EXIT_WAIT_MS).
+    // Returns how many are lost all the same.
+    int settleBeforeExit();
+
+    // How long the end of the run waits for reports that could be kept
+    // nowhere else than at the service: about one transfer on a slow link.
+    static constexpr int EXIT_WAIT_MS = 5000;
 
 signals:
     // A report's request ended; delivered tells whether its row was deleted.
     void Finished(qint64 id, bool delivered);
+    // A report or draft could not be stored (the database write failed); the
+    // report is held in memory and stored with the next one that is. Once
+    // per spell of failures.
+    void NotStored();
 
 private:
+    // A report whose row could not be written.
+    struct Held {
+        int serial = 0;
+        QByteArray body;
+        bool sending = false;   // its request is under way: not stored meanwhile
+    };
+
     qint64 store(const QByteArray &body);
+    void storeHeld();
+    void noteStored(bool stored);
     QByteArray reportBody(int kind, const QByteArray &payload) const;
-    void send(qint64 id, const QByteArray &body);
-    void onReply(QNetworkReply *reply, qint64 id);
+    void send(qint64 id, const QByteArray &body, int serial = 0);
+    void onReply(QNetworkReply *reply, qint64 id, int serial);
+    int heldIndex(int serial) const;
 
     Service *m_service;
+    QVector<Held> m_held;
+    int m_lastSerial = 0;
+    bool m_failing = false;   // the last write failed (NotStored was emitted)
 };

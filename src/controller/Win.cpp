@@ -232,6 +232,11 @@ void Win::setupNetwork()
     courseService = new Service(&network, {courseOpen, lid, cid, courseFolder, courseName, packageUser}, this);
     courseService->setHooks(serviceHooks());
     uploadQueue = new Uploads(courseService, this);
+    connect(uploadQueue, &Uploads::NotStored, this, [this] {
+        auto *dialog = new WDialog(this);
+        dialog->addButton(QCoreApplication::translate("WDialog", "Close"));
+        dialog->setMessage(tr("Report Unsaved."), true);
+    });
 }
 
 Service::Hooks Win::serviceHooks()
@@ -489,6 +494,7 @@ void Win::shutDown()
     hide();
     QApplication::processEvents();
     stopSession(true, true);
+    uploadQueue->settleBeforeExit();
     if (CONFIG) {
         CONFIG->setInt("prate", CONFIG->prate);
         CONFIG->setInt("pgain", CONFIG->pgain);

@@ -9,6 +9,11 @@
 #include <QUrl>
 
 namespace {
+// Bytes of a reply held in memory before the network layer stops reading the
+// socket. Without a limit its thread reads a body without end for as long as
+// the server sends it, never getting to the abort of the reply, and the
+// host's next requests wait behind it.
+constexpr qint64 READ_BUFFER = 1024 * 1024;
 
 // The first byte position of a "Content-Range: bytes a-b/n" header, -1 when absent or unreadable.
 qint64 rangeStart(const QNetworkReply *r)
@@ -108,6 +113,7 @@ void SDownloader::request(int f, int server, int attempt)
     req.setTransferTimeout(transferTimeoutMs);
     asked = position;
     QNetworkReply *r = manager->get(req);
+    r->setReadBufferSize(READ_BUFFER);
     reply = r;
     connect(r, &QNetworkReply::readyRead, this, [this, r] { onReadyRead(r); });
     connect(r, &QNetworkReply::finished, this, [this, r, f, server, attempt] { onFinished(r, f, server, attempt); });

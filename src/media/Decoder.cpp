@@ -305,7 +305,7 @@ void Decoder::startFetch(const MediaItem &item)
         return;
     while (!downloader->DataReady()) {
         if (abort || downloader->ErrorCode() != 0)
-            throw EX(downloader->ErrorCode(), file.error(), downloader->Message());
+            throw EX(downloader->ErrorCode(), downloader->ErrorValue(), downloader->Message());
         emit Loading(0, downloader->Message());
         QThread::msleep(POLL_MS);
     }

@@ -2,6 +2,7 @@
 
 #include "media/Decoder.h"
 #include "media/EX.h"
+#include "shell/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,6 +33,11 @@ constexpr int STALLS_MAX = 5;
 constexpr int RESTARTS_MAX = 4;
 // One MiB, the unit of the free-space shortfall.
 constexpr qint64 MIB = 1048576;
+// Bytes of a reply held in memory before the network layer stops reading the
+// socket. Without a limit its thread reads a body without end for as long as
+// the server sends it (every byte queued to us), never getting to the abort
+// of the reply, and the host's next requests wait behind it.
+constexpr qint64 READ_BUFFER = MIB;
 } // namespace
 
 Downloader::Downloader(Decoder *decoder, QFile *file) : decoder(decoder), file(file) {}
@@ -73,6 +79,7 @@ bool Downloader::Start(const QString &name, qint64 expected, int serverMask)
         run = ++generation;
     }
     error = 0;
+    errorValue = 0;
     counter = 0;
     stop = false;
     dataReady = false;
@@ -155,6 +162,7 @@ void Downloader::request(int run)
     req.setTransferTimeout(qMin(TIMEOUT_STEP_MS * (count / (2 * n) + 1), TIMEOUT_MAX_MS));
     counter = count + 1;
     reply = manager->get(req);
+    reply->setReadBufferSize(READ_BUFFER);
     QNetworkReply *r = reply;
     connect(r, &QNetworkReply::readyRead, this, [this, r, x] { onData(r, *x); });
     connect(r, &QNetworkReply::finished, this, [this, r, x] { onFinished(r, *x); });
@@ -206,13 +214,26 @@ bool Downloader::write(QByteArray data, int run)
     if (stop || run != generation)
         return false;
     data.truncate(int(qBound<qint64>(0, size - offset, data.size())));
-    if (!file->seek(offset) || file->write(data) != data.size()) {
+    const bool intact = fileIntact();
+    if (!intact || !file->seek(offset) || file->write(data) != data.size()) {
+        qCWarning(lcEngine) << "media file not written:" << file->fileName()
+                            << (intact ? file->errorString() : QStringLiteral("cut or removed meanwhile"));
+        errorValue = file->error() != QFileDevice::NoError ? int(file->error()) : int(QFileDevice::WriteError);
         stop = true;
         error = WriteFailed;
         return false;
     }
     offset += data.size();
     return true;
+}
+
+// Under fileLock: the file still holds every byte fetched so far and is still
+// the file at its path. Bytes written into a file that was cut would follow a
+// hole of zeros the reader takes for media; into a file removed (with its
+// folder, while it plays) they would be lost with it.
+bool Downloader::fileIntact() const
+{
+    return file->size() >= offset && file->exists();
 }
 
 // Where the reply says its body starts must be where the request asked: a

@@ -46,6 +46,9 @@ public:
     // Polled by the Decoder thread (any thread).
     bool DataReady() const { return dataReady; }
     int ErrorCode() const { return error; }
+    // The number shown with the failure: for WriteFailed the file's error (a
+    // QFileDevice::FileError), otherwise 0.
+    int ErrorValue() const { return errorValue; }
     qint64 Offset() const { return offset; }
     QString Message() const;
     int RequestCount() const { return counter; }
@@ -84,6 +87,7 @@ private:
     Next stalled(int failure, const QString &text);
     bool startsAtOffset(QNetworkReply *reply, qint64 sentAt) const;
     bool write(QByteArray data, int run);
+    bool fileIntact() const;
     Next restartFromZero(const Exchange &x);
     void giveUp(int failure, const QString &text);
     int pauseSteps(int listSize) const;
@@ -98,6 +102,7 @@ private:
     std::atomic<bool> stop{true};
     std::atomic<bool> dataReady{false};
     std::atomic<int> error{0};
+    std::atomic<int> errorValue{0};
     std::atomic<qint64> offset{0};   // bytes held = next write position = the bytes query
     std::atomic<qint64> size{0};     // expected length of the complete file
     int format = 3;

@@ -124,6 +124,11 @@ int MediaReader::read(uint8_t *buf, int len)
     while (true) {
         if (decoder->abort)
             throw EX(EX::ABORTED);
+        // A file that can no longer be written (no room, removed with its
+        // folder, cut) is not read on: the item cannot complete, and the user
+        // learns why now rather than when the bytes held run out.
+        if (fetch->ErrorCode() == Downloader::WriteFailed)
+            throw EX(Downloader::WriteFailed, fetch->ErrorValue(), fetch->Message());
         const qint64 held = fetch->Offset();
         // A complete file is read straight through: no wait, no Loading at its end.
         if (held < decoder->mediaSize && held - readPosition < IO_BUFFER && !bufferAhead()) {
@@ -135,6 +140,11 @@ int MediaReader::read(uint8_t *buf, int len)
             readPosition += n;
             return int(n);
         }
+        // Nothing where the file held bytes: it was cut or emptied from
+        // outside. Waiting would spin (the bytes count as held), and an end
+        // there would cut the media short.
+        if (readPosition < qMin(fetch->Offset(), decoder->mediaSize))
+            throw EX(EX::FILE_READ, QFileDevice::ReadError);
         // Nothing at the read position although the file is not complete:
         // wait for the bytes instead of reporting the end of the media.
         if (fetch->Offset() >= decoder->mediaSize)
@@ -174,7 +184,7 @@ bool MediaReader::bufferAhead()
         if (got >= target)
             break;
         if (fetch->ErrorCode() != 0)
-            throw EX(fetch->ErrorCode(), decoder->file.error(), fetch->Message());
+            throw EX(fetch->ErrorCode(), fetch->ErrorValue(), fetch->Message());
         const double progress = opening ? openProgress(base + got, base + target) : double(got) / double(target);
         emit decoder->Loading(progress, fetch->Message());
         QThread::msleep(Decoder::POLL_MS);

@@ -1,5 +1,6 @@
 // The report queue against the local course service: stored bodies, delivery
-// and deletion, failures that keep the row, and the resend at the next start.
+// and deletion, failures that keep the row, the resend at the next start, and
+// reports held in memory while the database refuses writes.
 #include "controller/Uploads.h"
 #include "library/ServiceFixture.h"
 #include "shell/UploadRows.h"
@@ -175,6 +176,57 @@ private slots:
         QTRY_COMPARE(sent.count(), 2);
         QVERIFY(rows().isEmpty());
         QCOMPARE(f.server.reports().size(), before + 2);
+    }
+
+    // The database refuses writes (a full or read-only disk; here the
+    // connection is made read-only): a report is held in memory, the user is
+    // told once, a draft keeps its older row, and the held reports are stored
+    // with the next write that succeeds. At the end of the run what still
+    // cannot be stored goes to the service and is awaited.
+    void unstoredReportsAreHeldAndSaid()
+    {
+        QSqlQuery q;
+        Uploads uploads(f.service.get());
+        QSignalSpy notStored(&uploads, &Uploads::NotStored);
+        QSignalSpy finished(&uploads, &Uploads::Finished);
+        const qint64 draft = uploads.storeDraft(0, Uploads::WatchLog, "draft");
+        QVERIFY(draft > 0);
+        QVERIFY(f.server.addFault("method=POST;refuse=1"));
+        QVERIFY(q.exec("PRAGMA query_only = ON"));
+
+        uploads.queueReport(Uploads::WatchLog, "log", false);   // sent, refused
+        uploads.queueReport(Uploads::ExamResult, "exam", true);
+        QCOMPARE(uploads.storeDraft(draft, Uploads::WatchLog, "draft 2"), draft);
+        QCOMPARE(uploads.storeDraft(0, Uploads::WatchLog, "other"), qint64(0));
+        QCOMPARE(notStored.count(), 1);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0).at(1).toBool(), false);
+        QCOMPARE(uploads.heldCount(), 2);
+        QCOMPARE(rows().size(), 1);   // the draft, as it was
+
+        // Room again: the next write stores the held reports first.
+        QVERIFY(q.exec("PRAGMA query_only = OFF"));
+        QCOMPARE(uploads.storeDraft(draft, Uploads::WatchLog, "draft 3"), draft);
+        QCOMPARE(uploads.heldCount(), 0);
+        QVERIFY(uploads.storeDraft(0, Uploads::WatchLog, "next") > 0);
+        QList<QByteArray> bodies;
+        for (const auto &row : rows())
+            bodies << row.second;
+        QCOMPARE(bodies, (QList<QByteArray>{expectedBody('\x6e', "draft 3"), expectedBody('\x6e', "log"),
+                                             expectedBody('\x6f', "exam"), expectedBody('\x6e', "next")}));
+
+        // A later spell of failures is told again; at the end of the run the
+        // report that has no row goes out and is awaited.
+        QVERIFY(q.exec("PRAGMA query_only = ON"));
+        f.server.clearFaults();
+        f.server.clearRequests();
+        uploads.queueReport(Uploads::WatchLog, "last", true);
+        QCOMPARE(notStored.count(), 2);
+        QCOMPARE(uploads.settleBeforeExit(), 0);
+        QCOMPARE(uploads.heldCount(), 0);
+        QCOMPARE(f.posts().size(), 1);
+        QCOMPARE(f.posts().at(0).body, expectedBody('\x6e', "last"));
+        QVERIFY(q.exec("PRAGMA query_only = OFF"));
     }
 };
 

@@ -4,7 +4,8 @@
 // beyond the downloaded part, the drop rule, stopping while the first chunk
 // is awaited, a second video stream, a corrupt file, and a media without sound;
 // media whose end the demuxer cannot leave again (ended once), cover art,
-// positions after a seek in each container, timestamps below zero.
+// positions after a seek in each container, timestamps below zero; the
+// storage removed, cut or full while an item streams into it.
 
 #include "media/Decoder.h"
 #include "media/Overlay.h"
@@ -16,9 +17,12 @@
 
 #include "support/LocalService.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(MediaFixtures::Kind)
 
@@ -29,6 +33,9 @@ const QString CID = "76543210fedcba9876543210";
 // Playing a 2-second fixture to its end, with the null sink's start-up delay.
 constexpr int PLAY_TIMEOUT_MS = 20000;
 constexpr int OPEN_TIMEOUT_MS = 10000;
+// Bytes a file may still grow under the file size limit: a few of the
+// fetch's writes, so that one fails partway.
+constexpr qint64 LIMIT_ROOM = 64 * 1024;
 
 // Largest presentation time of the first video stream's packets, or -1.
 qint64 lastVideoPts(const QString &path)
@@ -484,6 +491,94 @@ private slots:
         decoder->Open(place(audio));
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
         QCOMPARE(errors.count(), 1);
+        QCOMPARE(decoder->Prepare(dir.path(), prefix, Overlay::Default()), 0);
+    }
+
+    // The storage goes while the item streams into it: the course folder is
+    // removed, the file is cut, or it is emptied while the fetch waits for a
+    // server. The fetch never writes on (into the removed file, or after a
+    // hole of zeros), the item ends with the file error at once instead of
+    // the reader spinning, what stays is a prefix of the real file, and the
+    // next play (the folder made again, as opening the course does) starts
+    // over from there and ends byte for byte.
+    void storageLostWhileStreaming_data()
+    {
+        QTest::addColumn<QString>("loss");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("folder removed") << "remove" << QList<int>{13};
+        QTest::newRow("file cut") << "cut" << QList<int>{12, 13};
+        QTest::newRow("file emptied while the fetch waits") << "empty" << QList<int>{12};
+        QTest::newRow("file size limit reached") << "limit" << QList<int>{13};
+    }
+    void storageLostWhileStreaming()
+    {
+        QFETCH(QString, loss);
+        QFETCH(QList<int>, codes);
+        KV_MEDIA(path, MediaFixtures::Mp4, 50);
+        const QByteArray bytes = readAll(path);
+        const QString folder = dir.filePath("course-" + loss);
+        QVERIFY(QDir().mkpath(folder));
+        const QString prefix = "." + Hosts::cdn() + "/" + LID + "/" + SEG + "/" + CID + "/";
+        QCOMPARE(decoder->Prepare(folder, prefix, Overlay::Default()), 0);
+        MediaItem item;
+        item.id = QByteArray::number(++idCounter).rightJustified(12, '\0');
+        item.size[0] = bytes.size();
+        item.cdn[0] = 1;
+        server.state().putCdnFile(cdnPath(item.id), bytes);
+        const QString file = QDir(folder).filePath(item.id.toHex() + ".lumo");
+        // About four seconds for the file: still fetching when it starts to
+        // play (after the one MiB the reader waits for). Emptied: the reply
+        // ends at two thirds of the file and the server then refuses.
+        const QString rate = QString("host=dl*;rate=%1;times=1").arg(bytes.size() / 4);
+        server.addFault(loss == "empty" ? rate + QString(";cut=%1").arg(bytes.size() * 2 / 3) : rate);
+        if (loss == "empty")
+            server.addFault("host=dl*;status=404");
+        CONFIG->pcache = 1;
+        QSignalSpy started(decoder, &Decoder::Started);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(item);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        if (loss == "empty")
+            QTRY_VERIFY_WITH_TIMEOUT(server.requests("dl*").size() >= 2, OPEN_TIMEOUT_MS);
+        const qint64 held = QFileInfo(file).size();
+        QVERIFY2(held < bytes.size(), "the file was complete before the storage went");
+        // (A write past the limit fails instead of ending the process.)
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        if (loss == "remove") {
+            QVERIFY(QDir(folder).removeRecursively());
+        } else if (loss == "limit") {
+            rlimit small = oldLimit;
+            small.rlim_cur = rlim_t(held + LIMIT_ROOM);
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        } else {
+            QVERIFY(QFile::resize(file, loss == "cut" ? held / 2 : 0));
+        }
+
+        const bool failed = QTest::qWaitFor([&] { return errors.count() > 0; }, OPEN_TIMEOUT_MS);
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldSignal);
+        QVERIFY(failed);
+        QVERIFY2(codes.contains(errors[0][0].toInt()), qPrintable(errors[0][0].toString()));
+        stopAndSettle();
+        QCOMPARE(errors.count(), 1);
+        if (loss == "remove") {
+            QVERIFY(!QFileInfo::exists(folder));
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QByteArray left = readAll(file);
+        QVERIFY(left.size() < bytes.size());
+        QVERIFY2(left == bytes.left(left.size()), "the file left is not a prefix of the real one");
+
+        server.clearFaults();
+        started.clear();
+        decoder->Open(item);
+        QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file).size(), qint64(bytes.size()), PLAY_TIMEOUT_MS);
+        stopAndSettle();
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(readAll(file) == bytes);
         QCOMPARE(decoder->Prepare(dir.path(), prefix, Overlay::Default()), 0);
     }
 

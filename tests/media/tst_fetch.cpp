@@ -377,6 +377,8 @@ private slots:
         QTest::addColumn<QString>("rule");
         QTest::newRow("announced filler") << "host=dl*;extra=100000";
         QTest::newRow("filler without end") << "host=dl*;extra=-1";
+        QTest::newRow("chunks without end") << "host=dl*;chunked";
+        QTest::newRow("announcing 2 GiB") << "host=dl*;length=2147483648";
     }
     void oversizeRepliesStopAtTheSize()
     {

@@ -19,5 +19,9 @@
         <source>Rate Computation.</source>
         <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
     </message>
+    <message>
+        <source>Report Unsaved.</source>
+        <translation>Your progress could not be saved on this computer: the disk may be full or read-only. It is kept while the program runs and saved as soon as there is room, so free some space before you close the program.</translation>
+    </message>
 </context>
 </TS>
