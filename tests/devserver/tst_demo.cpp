@@ -57,7 +57,7 @@ class TestDemo : public QObject
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start("bash", {QStringLiteral(KV_SOURCE_DIR "/tools/demo/make-demo.sh"), dir.path()});
+        p.start("bash", {TestEnv::sourceDir() + "/tools/demo/make-demo.sh", dir.path()});
         return p.waitForFinished(kMakeTimeoutMs) && p.exitStatus() == QProcess::NormalExit
             && p.exitCode() == 0;
     }

@@ -81,7 +81,7 @@ private slots:
         demo = TestEnv::root() + "/demo";
         QProcess make;
         make.setProcessChannelMode(QProcess::ForwardedChannels);
-        make.start("bash", {QStringLiteral(KV_SOURCE_DIR "/tools/demo/make-demo.sh"), demo});
+        make.start("bash", {TestEnv::sourceDir() + "/tools/demo/make-demo.sh", demo});
         QVERIFY(make.waitForFinished(MAKE_TIMEOUT_MS));
         QCOMPARE(make.exitCode(), 0);
         QFile pkg(demo + "/demo.kvpkg");

@@ -35,7 +35,7 @@ using Catalogue = QMap<Key, Message>;
 
 QString i18nRoot()
 {
-    return QStringLiteral(KV_SOURCE_DIR) + "/resources/i18n";
+    return TestEnv::sourceDir() + "/resources/i18n";
 }
 
 // Reads the <message> entries of a Qt .ts file; error is set when the XML is bad

@@ -108,3 +108,8 @@ void TestEnv::warnSkip(const char *reason)
 {
     qWarning("SKIPPED, NOT TESTED: %s. Under scripts/test.sh this is a failure.", reason);
 }
+
+QString TestEnv::sourceDir()
+{
+    return QStringLiteral(KV_SOURCE_DIR);
+}

@@ -27,6 +27,8 @@ public:
     static bool strict();
     // The text of a skip that fails under strict(): the reason and what to do.
     static QByteArray strictFailure(const char *reason);
+    // The source folder, for fixtures and scripts kept in the tree.
+    static QString sourceDir();
     // Says loudly on stderr that a test was skipped and why.
     static void warnSkip(const char *reason);
 };
