@@ -110,7 +110,7 @@ public:
     // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
     // with queued frames in the output queue and the Player's skip flag.
     static bool DropFrame(double n, double rate, int queued, bool skip);
-    // Frame threads of the video decoder: one per core, at most four.
+    // Frame threads of the video decoder: one per two cores, at least one, at most four.
     static int VideoThreads();
 
 signals:

@@ -89,16 +89,9 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
                                 .arg(target.height())
                                 .arg(QString::fromLatin1(ScaleFlags(qualityLevel)));
         AVFilterContext *scale = add("scale", "vscale", fit, 625, 626);
-        AVFilterContext *planar = add("format", "vplanar", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT, 627);
-        // The same fit: frames from "vscale" fit already, so only their pixel
-        // format changes here; a scaler keeps its output size when its input
-        // size changes, so both take every new size.
-        AVFilterContext *rgb = add("scale", "vrgb", fit, 625, 626);
-        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), EX::VIDEO_FORMAT, 627);
+        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT, 627);
         link(over, scale, 0, 628);
-        link(scale, planar, 0, 629);
-        link(planar, rgb, 0, 629);
-        link(rgb, format, 0, 629);
+        link(scale, format, 0, 629);
         link(format, out, 0, 630);
     }
     const int err = avfilter_graph_config(graph, nullptr);
@@ -110,10 +103,8 @@ void VideoGraph::SetSize(QSize target)
 {
     if (gpu)
         return;
-    for (const char *instance : {"vscale", "vrgb"}) {
-        command(instance, "w", QByteArray::number(target.width()), EX::VIDEO_SIZE_W);
-        command(instance, "h", QByteArray::number(target.height()), EX::VIDEO_SIZE_H);
-    }
+    command("vscale", "w", QByteArray::number(target.width()), EX::VIDEO_SIZE_W);
+    command("vscale", "h", QByteArray::number(target.height()), EX::VIDEO_SIZE_H);
 }
 
 void VideoGraph::Place(int x, int y)
