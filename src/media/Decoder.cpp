@@ -269,6 +269,7 @@ void Decoder::resetForOpen()
     abort = false;
     videoFrames = 0;
     priming = true;
+    firstQueued = false;
     audioClock = Player::NO_TIME;
     reader->Reset();
     overlay->Restart();
@@ -708,5 +709,6 @@ void Decoder::videoFrameReady(AVFrame *frame)
                               ? Player::NO_TIME
                               : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
         player->Push(out, at, at == Player::NO_TIME ? at : at + margin, rgbQuality);
+        firstQueued = true;
     }
 }
