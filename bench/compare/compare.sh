@@ -31,6 +31,12 @@
 # Each player first plays once unmeasured (warm-up); then every run plays each
 # row once, the order of the players rotating from run to run. With several runs
 # a last table gives the median of every figure over the runs that did not fail.
+# KV_PLAYERS="kestrova mpv" plays only the players named (default: all three);
+# KV_RATES="1.0" plays only those rates (default: 1.0 and 2.0, and the step-2 rows);
+# KV_MEMORY_DETAIL=1 prints, for every measured run, where the player's resident
+# memory went at its peak (memory_detail.py, reading /proc/<pid>/smaps);
+# KV_KESTROVA=<program> starts that instead of the built kestrova (a wrapper
+# that runs it under heaptrack, for instance).
 # Starts Xvfb (1920x1080, room for the 1280x720 picture beside the side panel)
 # + PulseAudio + D-Bus itself (scripts/services.sh) unless DISPLAY and
 # PULSE_SERVER are already set. Installs mpv when it is missing.
@@ -42,7 +48,7 @@ build=${2:-$root/build-compare}
 runs=${3:-1}
 app=$build/bench/compare/compare_app
 playrun=$build/bench/compare/playrun
-kestrova=$build/kestrova
+kestrova=${KV_KESTROVA:-$build/kestrova}
 server=$build/kestrova-devserver
 # Seconds a warm-up run plays.
 warmup=5
@@ -51,13 +57,19 @@ MIN_PLAYED=0.9
 # The picture areas (x,y,w,h): the lower band of a 1280x720 picture (below our
 # player's logo and above its control bar, which are not part of the picture).
 # Our player area starts inside the window's 1-pixel frame.
-band_ours=1,469,1280,180
-band_other=0,468,1280,180
-# Our window: the 1280x720 player area, the 350-pixel side panel, 1-pixel frame and gap.
-size_ours=1633,722
+# KV_AREA=1920x1080 measures a full-screen-sized picture instead (on a larger Xvfb screen).
+area=${KV_AREA:-1280x720}
+aw=${area%x*}
+ah=${area#*x}
+band_ours=1,$((ah * 65 / 100 + 1)),$aw,$((ah / 4))
+band_other=0,$((ah * 65 / 100)),$aw,$((ah / 4))
+# Our window: the player area, the 350-pixel side panel, 1-pixel frame and gap.
+size_ours=$((aw + 353)),$((ah + 2))
 # The clicks that open the item: "<watched x,y>,<click x,y>". The course row of
 # the library and then the video icon of the item row must be lit before each.
-clicks_ours=(--click 1320,86,1340,86 --click 1610,78,1330,77)
+clicks_ours=(--click $((aw + 40)),86,$((aw + 60)),86 --click $((aw + 330)),78,$((aw + 50)),77)
+screen=1920x1080x24
+[ "$area" = 1280x720 ] || screen=$((aw + 400))x$((ah + 120))x24
 work=$(mktemp -d /tmp/kv-compare.XXXXXX)
 
 for f in "$app" "$playrun" "$kestrova" "$server"; do
@@ -70,7 +82,7 @@ command -v python3 >/dev/null || { echo "python3 is missing" >&2; exit 1; }
 own_services=
 if [ -z "${DISPLAY:-}" ] || [ -z "${PULSE_SERVER:-}" ]; then
   own_services=$work/svc
-  KV_XVFB_SCREEN=1920x1080x24 source "$root/scripts/services.sh" start "$own_services"
+  KV_XVFB_SCREEN=$screen source "$root/scripts/services.sh" start "$own_services"
 fi
 server_pid=
 cleanup() {
@@ -102,6 +114,23 @@ done
 sql() { python3 -c 'import sqlite3, sys
 c = sqlite3.connect(sys.argv[1]); r = c.execute(sys.argv[2]).fetchall(); c.commit()
 print(r[0][0] if r else "")' "$db" "$1"; }
+
+# detail <executable> <log>: with KV_MEMORY_DETAIL set, where the next run of
+# that executable keeps its memory at its peak, written to the log (background).
+detail_pid=
+detail() {
+  detail_pid=
+  [ -n "${KV_MEMORY_DETAIL:-}" ] || return 0
+  python3 "$here/memory_detail.py" "$1" $((seconds * 3 + 120)) >"$2" 2>&1 &
+  detail_pid=$!
+}
+# detail_print <label> <log>: waits for the sampler and prints its breakdown.
+detail_print() {
+  [ -n "$detail_pid" ] || return 0
+  wait "$detail_pid"
+  echo "               memory at the peak ($1):"
+  sed 's/^/                 /' "$2"
+}
 
 # field <name> <line>: the value of name=value in a playrun line.
 field() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" <<<"$2"; }
@@ -163,6 +192,7 @@ run_kestrova() {
   sql "DELETE FROM metas WHERE key = 0" >/dev/null
   # A second of picture more than the asked length needs: the stored position is in whole seconds.
   local close; close=$(awk -v s="$secs" -v r="$rate" 'BEGIN { printf "%.2f", s / r + 1.0 }')
+  [ -z "${3:-}" ] && detail "$kestrova" "$out.mem"
   "${kv_env[@]}" "$playrun" --area "$band_ours" --size "$size_ours" "${clicks_ours[@]}" \
     --close-after "$close" --timeout $((secs + 120)) -- "$kestrova" >"$out.out" 2>"$out.err"
   [ -n "${3:-}" ] && return
@@ -172,15 +202,17 @@ run_kestrova() {
   row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
   local clicks; clicks=$(field clicks_ms "$line")
   echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
+  detail_print "kestrova ${rate}x" "$out.mem"
 }
 
 # run_mpv <rate> <media seconds> <step> [warm]
 run_mpv() {
   local rate=$1 secs=$2 step=$3 out=$work/m-$1-$3-${4:-$run}
   local vf=(); [ "$step" -gt 1 ] && vf=(--vf="lavfi=[framestep=$step]")
+  [ -z "${4:-}" ] && detail mpv "$out.mem"
   "$playrun" --area "$band_other" --timeout $((secs + 120)) -- \
     mpv --no-config --vo=x11 --hwdec=no --audio-device=pulse \
-    --geometry=1280x720+0+0 --autofit=1280x720 --speed="$rate" --length="$secs" "${vf[@]}" \
+    --geometry=${aw}x${ah}+0+0 --autofit=${aw}x${ah} --speed="$rate" --length="$secs" "${vf[@]}" \
     --term-status-msg='STAT drop=${frame-drop-count} decdrop=${decoder-frame-drop-count} pos=${=playback-time}' \
     "$media" >"$out.out" 2>"$out.err"
   [ -n "${4:-}" ] && return
@@ -189,6 +221,7 @@ run_mpv() {
   stat=$(tr '\r' '\n' <"$out.err" | grep -ao 'STAT drop=[0-9]* decdrop=[0-9]* pos=[0-9.]*' | tail -1)
   row "$label" "$rate" "$(grep '^first_ms=' "$out.out")" "$(field pos "$stat")" "$secs" \
     "$(field drop "$stat") (vo), $(field decdrop "$stat") (decoder)"
+  detail_print "$label ${rate}x" "$out.mem"
 }
 
 # run_ffplay <rate> <media seconds> <step> [warm]
@@ -197,7 +230,7 @@ run_ffplay() {
   local vf="setpts=PTS/$rate"; [ "$step" -gt 1 ] && vf="framestep=$step,$vf"
   SDL_AUDIODRIVER=pulseaudio SDL_RENDER_DRIVER=software \
     "$playrun" --area "$band_other" --timeout $((secs + 120)) -- \
-    ffplay -hide_banner -stats -autoexit -x 1280 -y 720 -left 0 -top 0 \
+    ffplay -hide_banner -stats -autoexit -x "$aw" -y "$ah" -left 0 -top 0 \
     -t "$secs" -vf "$vf" -af "atempo=$rate" "$media" >"$out.out" 2>"$out.err"
   [ -n "${4:-}" ] && return
   local clock dropped label=ffplay
@@ -220,22 +253,29 @@ play() {
   esac
 }
 
-echo "file: $media, $seconds media seconds per run, 1280x720 picture, Xvfb $DISPLAY, PulseAudio null sink"
+echo "file: $media, $seconds media seconds per run, $area picture, Xvfb $DISPLAY, PulseAudio null sink"
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "warm-up (unmeasured): each player plays $warmup s once"
-run_kestrova 1.0 "$warmup" warm
-run_mpv 1.0 "$warmup" 1 warm
-run_ffplay 1.0 "$warmup" 1 warm
+players=(${KV_PLAYERS:-kestrova mpv ffplay})
+for p in "${players[@]}"; do
+  case $p in
+    kestrova) run_kestrova 1.0 "$warmup" warm ;;
+    mpv) run_mpv 1.0 "$warmup" 1 warm ;;
+    ffplay) run_ffplay 1.0 "$warmup" 1 warm ;;
+  esac
+done
 printf "%-14s %6s %14s %8s %5s %9s %15s  %s\n" player rate "CPU s/media s" "media s" pace "peak MiB" "first frame ms" "dropped frames"
-players=(kestrova mpv ffplay)
+n=${#players[@]}
 for run in $(seq "$runs"); do
   # The order of the players turns by one each run.
-  order=("${players[@]:$(( (run - 1) % 3 ))}" "${players[@]:0:$(( (run - 1) % 3 ))}")
-  for rate in 1.0 2.0; do
+  order=("${players[@]:$(( (run - 1) % n ))}" "${players[@]:0:$(( (run - 1) % n ))}")
+  for rate in ${KV_RATES:-1.0 2.0}; do
     for p in "${order[@]}"; do play "$p" "$rate" 1; done
   done
   # Like for like at 2.0x: mpv and ffplay show every other frame, as our rate rule does.
-  for p in "${order[@]}"; do [ "$p" != kestrova ] && play "$p" 2.0 2; done
+  if [[ " ${KV_RATES:-2.0} " == *" 2.0 "* ]]; then
+    for p in "${order[@]}"; do [ "$p" != kestrova ] && play "$p" 2.0 2; done
+  fi
 done
 if [ "$runs" -gt 1 ]; then
   echo
@@ -246,7 +286,8 @@ fi
 # Our pictures, counted inside the program (benchmark binary, not part of the figures above).
 echo
 echo "our pictures (compare_app, the same window and engine; $seconds media seconds):"
-for rate in 1.0 2.0; do
+for rate in ${KV_RATES:-1.0 2.0}; do
+  [[ " ${players[*]} " == *" kestrova "* ]] || break
   out=$work/count-$rate
   if "${kv_env[@]}" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"; then
     echo "  ${rate}x: $(grep '^pictures' "$out.out")"

@@ -75,6 +75,7 @@ public:
     Decoder *decoder = nullptr;
     QByteArray bytes;
     int runId = 0;
+    qint64 firstPts = AV_NOPTS_VALUE;   // of the item's first picture, from the first case on
 
     // Milliseconds from Open to the first Paint (-1 when none came), and the
     // bytes of the item on disk then.
@@ -98,8 +99,16 @@ public:
         QEventLoop loop;
         Start start;
         QElapsedTimer clock;
+        // A later picture of the previous case may still be on its way (its
+        // Player thread may emit it while this open starts): only the item's
+        // first picture counts, the one every case starts with.
         auto painted = connect(decoder, &Decoder::Paint, &loop, [&](AVFrame *frame) {
+            const qint64 pts = frame->pts;
             av_frame_free(&frame);
+            if (firstPts == AV_NOPTS_VALUE)
+                firstPts = pts;
+            if (pts != firstPts)
+                return;
             if (start.ms < 0) {
                 start.ms = clock.nsecsElapsed() / 1e6;
                 start.bytes = writtenBytes(f.fileName());

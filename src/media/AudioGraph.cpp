@@ -45,7 +45,7 @@ void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double 
                        const AudioChoice &device)
 {
     Free();
-    allocate(644);
+    allocate(EX::AUDIO_GRAPH);
     graph->nb_threads = 1;
 
     in = add("abuffer", "ain",
@@ -55,35 +55,37 @@ void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double 
                  .arg(layoutMask(codec), 0, 16)
                  .arg(timeBase.num)
                  .arg(timeBase.den),
-             645, 646);
-    AVFilterContext *tempo = add("atempo", "atempo", QStringLiteral("tempo=") + Number(rate), 647, 648);
+             EX::AIN_ALLOC, EX::AIN_INIT);
+    AVFilterContext *tempo = add("atempo", "atempo", QStringLiteral("tempo=") + Number(rate), EX::ATEMPO_ALLOC,
+                                  EX::ATEMPO_INIT);
     AVFilterContext *volume =
-        add("volume", "avolume", QStringLiteral("volume=") + Number(Volume(gain)), 649, 650);
+        add("volume", "avolume", QStringLiteral("volume=") + Number(Volume(gain)), EX::AVOLUME_ALLOC,
+            EX::AVOLUME_INIT);
     AVFilterContext *format = add("aformat", "aformat",
                                   QStringLiteral("sample_rates=%1:sample_fmts=%2:channel_layouts=%3c")
                                       .arg(device.format.sampleRate())
                                       .arg(QString::fromLatin1(device.sampleName))
                                       .arg(device.format.channelCount()),
-                                  651, 652);
-    out = add("abuffersink", "aout", QString(), 653, 654);
+                                  EX::AFORMAT_ALLOC, EX::AFORMAT_INIT);
+    out = add("abuffersink", "aout", QString(), EX::AOUT_ALLOC, EX::AOUT_INIT);
 
-    link(in, tempo, 0, 655);
-    link(tempo, volume, 0, 656);
-    link(volume, format, 0, 657);
-    link(format, out, 0, 658);
+    link(in, tempo, 0, EX::ATEMPO_LINK);
+    link(tempo, volume, 0, EX::AVOLUME_LINK);
+    link(volume, format, 0, EX::AFORMAT_LINK);
+    link(format, out, 0, EX::AOUT_LINK);
     const int err = avfilter_graph_config(graph, nullptr);
     if (err < 0)
-        throw EX(659, err);
+        throw EX(EX::AUDIO_CONFIG, err);
 }
 
 void AudioGraph::SetTempo(double rate)
 {
-    command("atempo", "tempo", Number(rate).toUtf8(), 704);
+    command("atempo", "tempo", Number(rate).toUtf8(), EX::AUDIO_TEMPO);
 }
 
 void AudioGraph::SetVolume(double gain)
 {
-    command("avolume", "volume", Number(Volume(gain)).toUtf8(), 705);
+    command("avolume", "volume", Number(Volume(gain)).toUtf8(), EX::AUDIO_VOLUME);
 }
 
 bool AudioGraph::Feed(AVFrame *frame)

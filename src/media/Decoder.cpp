@@ -20,6 +20,11 @@ namespace {
 // Most frame threads of the video decoder: each holds frames of its own, and
 // beyond the cores they only add memory and delay.
 constexpr int MAX_VIDEO_THREADS = 4;
+// Cores per frame thread: the filter graph's slice threads, the sound and the
+// window share the cores with the decoder. One thread decodes 1080p H.264 at
+// about 200 frames a second (4.0x needs 120), and each thread more holds
+// frames of its own (about 8 MiB at 1080p).
+constexpr int CORES_PER_VIDEO_THREAD = 2;
 // The audio decoder is cheap: one thread.
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
@@ -219,7 +224,7 @@ void Decoder::UpdateProgress()
 
 int Decoder::VideoThreads()
 {
-    return qBound(1, QThread::idealThreadCount(), MAX_VIDEO_THREADS);
+    return qBound(1, QThread::idealThreadCount() / CORES_PER_VIDEO_THREAD, MAX_VIDEO_THREADS);
 }
 
 bool Decoder::DropFrame(double n, double rate, int queued, bool skip)
@@ -264,6 +269,7 @@ void Decoder::resetForOpen()
     abort = false;
     videoFrames = 0;
     priming = true;
+    firstQueued = false;
     audioClock = Player::NO_TIME;
     reader->Reset();
     overlay->Restart();
@@ -696,10 +702,13 @@ void Decoder::videoFrameReady(AVFrame *frame)
     // A frame is on time while the audio written before it ends no later than
     // one shown frame interval after it (frames that the rate drops widen it).
     const qint64 margin = qint64(std::llround(frameInterval * qMax(1.0, double(rate))));
+    // CPU path: planar in the queue, RGB when released.
+    const int rgbQuality = videoGraph->Gpu() ? 0 : qMax(1, videoGraph->Quality());
     while (AVFrame *out = videoGraph->Pull()) {
         const qint64 at = out->pts == AV_NOPTS_VALUE
                               ? Player::NO_TIME
                               : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
-        player->Push(out, at, at == Player::NO_TIME ? at : at + margin);
+        player->Push(out, at, at == Player::NO_TIME ? at : at + margin, rgbQuality);
+        firstQueued = true;
     }
 }

@@ -110,7 +110,7 @@ public:
     // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
     // with queued frames in the output queue and the Player's skip flag.
     static bool DropFrame(double n, double rate, int queued, bool skip);
-    // Frame threads of the video decoder: one per core, at most four.
+    // Frame threads of the video decoder: one per two cores, at least one, at most four.
     static int VideoThreads();
 
 signals:
@@ -197,6 +197,7 @@ private:
     PipelineSettings settings;         // read from the configuration at each open
     double videoFrames = 0;            // video frames decoded since the open or the last seek
     bool priming = true;               // the queue has not yet filled since the open or the last seek
+    bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
     bool afterSeek = false;            // the next Playing follows a seek

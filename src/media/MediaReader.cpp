@@ -131,7 +131,8 @@ int MediaReader::read(uint8_t *buf, int len)
             throw EX(Downloader::WriteFailed, fetch->ErrorValue(), fetch->Message());
         const qint64 held = fetch->Offset();
         // A complete file is read straight through: no wait, no Loading at its end.
-        if (held < decoder->mediaSize && held - readPosition < IO_BUFFER && !bufferAhead()) {
+        if (held < decoder->mediaSize && held - readPosition < IO_BUFFER
+            && !(firstPictureQueued() ? bufferAhead() : waitAhead())) {
             interrupted = true;
             return AVERROR(EAGAIN);
         }
@@ -162,6 +163,44 @@ qint64 MediaReader::readHeld(uint8_t *buf, int len)
     if (n < 0)
         throw EX(EX::FILE_READ, file.error());
     return n;
+}
+
+// The open and the first picture read the file as it comes: the container's
+// index and the first frames are a small part of the buffer, and the picture
+// is on screen while the rest arrives. From the first picture on (the open,
+// for media without video) a read that runs short buffers as bufferAhead says.
+bool MediaReader::firstPictureQueued() const
+{
+    return decoder->opened && (!decoder->videoCodec || decoder->firstQueued);
+}
+
+// Waits for one I/O buffer beyond the read position (or the rest of the file):
+// never less, so a slow line is not read a few bytes at a time. False when a
+// seek interrupted the wait.
+bool MediaReader::waitAhead()
+{
+    Downloader *fetch = decoder->downloader;
+    const bool opening = !decoder->opened;
+    const qint64 target = readPosition + qMin<qint64>(IO_BUFFER, decoder->mediaSize - readPosition);
+    bool waited = false;
+    while (fetch->Offset() < target) {
+        if (decoder->abort)
+            throw EX(EX::ABORTED);
+        if (decoder->seekPending)
+            break;
+        if (fetch->ErrorCode() != 0)
+            throw EX(fetch->ErrorCode(), decoder->file.error(), fetch->Message());
+        const qint64 held = fetch->Offset();
+        const double progress = opening ? openProgress(held, target)
+                                        : double(held - readPosition) / double(target - readPosition);
+        emit decoder->Loading(progress, fetch->Message());
+        waited = true;
+        QThread::msleep(Decoder::POLL_MS);
+    }
+    // While the media opens the pane stays until Started: the open may wait again.
+    if (waited && !opening)
+        emit decoder->Loading(1.0, QString());
+    return !decoder->seekPending;
 }
 
 // Waits for a whole pcache worth of data beyond the read position (or the rest

@@ -21,7 +21,8 @@ class MediaReader
 {
 public:
     // Size of the I/O buffer; the reader also waits for data when less than
-    // this is held ahead of the read position.
+    // this is held ahead of the read position: for this much while the media
+    // opens and its first picture is decoded, for a pcache worth after that.
     static constexpr int IO_BUFFER = 131072;
 
     explicit MediaReader(Decoder *decoder);
@@ -68,6 +69,8 @@ private:
     int read(uint8_t *buf, int len);
     qint64 readHeld(uint8_t *buf, int len);
     int64_t seek(int64_t offset, int whence);
+    bool firstPictureQueued() const;
+    bool waitAhead();
     bool bufferAhead();
     double openProgress(qint64 held, qint64 waitEnd);
     int indexAfterMedia(qint64 held);

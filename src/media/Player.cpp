@@ -2,6 +2,7 @@
 
 #include "media/Decoder.h"
 #include "media/EX.h"
+#include "shell/Logging.h"
 
 #include <QAudioOutput>
 #include <QMutexLocker>
@@ -49,13 +50,13 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     start(QThread::TimeCriticalPriority);
 }
 
-void Player::Push(AVFrame *frame, qint64 start, qint64 end)
+void Player::Push(AVFrame *frame, qint64 start, qint64 end, int rgbQuality)
 {
     QMutexLocker locker(&lock);
     while (count >= QUEUE_LIMIT && running)
         notFull.wait(&lock);
     if (running) {
-        const Entry entry{frame, start, end};
+        const Entry entry{frame, start, end, rgbQuality};
         int at = queue.size();
         if (entry.video() && start != NO_TIME) {
             while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME
@@ -168,7 +169,7 @@ Player::Entry Player::takeFrame()
         notEmpty.wait(&lock);
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
-        return Entry{nullptr, NO_TIME, NO_TIME};
+        return Entry{nullptr, NO_TIME, NO_TIME, 0};
     const Entry entry = queue.dequeue();
     --count;
     notFull.wakeOne();
@@ -181,12 +182,7 @@ bool Player::dispatch(const Entry &entry)
     if (entry.video()) {   // its audio has been written
         if (skip)
             audioEnd = NO_TIME;   // the audio written before a seek says nothing
-        if (frameCounts) {
-            frameCounts->painted += 1;
-            if (entry.end != NO_TIME && audioEnd != NO_TIME && audioEnd > entry.end)
-                frameCounts->late += 1;
-        }
-        emit Paint(frame);
+        paint(entry);
         skip = false;
         return true;
     }
@@ -197,6 +193,28 @@ bool Player::dispatch(const Entry &entry)
     if (entry.end != NO_TIME)
         audioEnd = entry.end;
     return playAudio(frame);
+}
+
+// A frame of the CPU path becomes RGB here, as late as possible: only the few
+// frames on their way to the renderer are held in RGB.
+void Player::paint(const Entry &entry)
+{
+    AVFrame *frame = entry.frame;
+    if (entry.rgbQuality > 0) {
+        AVFrame *converted = rgb.Convert(frame, entry.rgbQuality);
+        av_frame_free(&frame);
+        if (!converted) {
+            qCWarning(lcEngine) << "a video frame could not be converted to RGB";
+            return;
+        }
+        frame = converted;
+    }
+    if (frameCounts) {
+        frameCounts->painted += 1;
+        if (entry.end != NO_TIME && audioEnd != NO_TIME && audioEnd > entry.end)
+            frameCounts->late += 1;
+    }
+    emit Paint(frame);
 }
 
 bool Player::openOutput()
@@ -220,6 +238,7 @@ void Player::closeOutput()
 {
     av_fifo_freep2(&fifo);
     av_freep(&chunk);
+    rgb.Free();
     delete output;
     output = nullptr;
     io = nullptr;

@@ -55,65 +55,58 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
 {
     Free();
     if (!overlayImage)
-        throw EX(617);   // no overlay image: "voin" cannot be described
+        throw EX(EX::VOIN_ALLOC);   // no overlay image: "voin" cannot be described
     gpu = gpuPath;
     quality = qualityLevel;
     placed = QPoint();
     timeBase = tb;
-    allocate(614);
+    allocate(EX::VIDEO_GRAPH);
     graph->thread_type = AVFILTER_THREAD_SLICE;
     graph->nb_threads = gpu ? 1 : CpuThreads();
 
     in = add("buffer", "vin",
              bufferArgs(codec->width, codec->height, codec->pix_fmt, codec->sample_aspect_ratio, tb),
-             615, 616);
+             EX::VIN_ALLOC, EX::VIN_INIT);
     overlayIn = add("buffer", "voin",
                     bufferArgs(overlayImage->width, overlayImage->height, overlayImage->format,
                                overlayImage->sample_aspect_ratio, tb),
-                    617, 618);
-    AVFilterContext *over = add("overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), 619, 620,
-                                OVERLAY_THREADS);
-    out = add("buffersink", "vout", QString(), 623, 624);
-    link(in, over, 0, 621);
-    link(overlayIn, over, 1, 622);
+                    EX::VOIN_ALLOC, EX::VOIN_INIT);
+    AVFilterContext *over = add("overlay", "vover", QStringLiteral("x=0:y=0:eval=init"), EX::VOVER_ALLOC,
+                                EX::VOVER_INIT, OVERLAY_THREADS);
+    out = add("buffersink", "vout", QString(), EX::VOUT_ALLOC, EX::VOUT_INIT);
+    link(in, over, 0, EX::VIN_LINK);
+    link(overlayIn, over, 1, EX::VOIN_LINK);
     if (gpu) {
         // The GPU renderer draws three 8-bit 4:2:0 planes. Frames that come
         // otherwise (an alpha plane from VP8/VP9, two planes, 10 bits) are
         // converted here; 4:2:0 frames pass untouched.
-        AVFilterContext *planes = add("format", "vyuv", QStringLiteral("pix_fmts=yuv420p|yuvj420p"), EX::VIDEO_FORMAT, 627);
-        link(over, planes, 0, 631);
-        link(planes, out, 0, 630);
+        AVFilterContext *planes = add("format", "vyuv", QStringLiteral("pix_fmts=yuv420p|yuvj420p"),
+                                      EX::VIDEO_FORMAT, EX::VFORMAT_INIT);
+        link(over, planes, 0, EX::VYUV_LINK);
+        link(planes, out, 0, EX::VOUT_LINK);
     } else {
         const QString fit = QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
                                 .arg(target.width())
                                 .arg(target.height())
                                 .arg(QString::fromLatin1(ScaleFlags(qualityLevel)));
-        AVFilterContext *scale = add("scale", "vscale", fit, 625, 626);
-        AVFilterContext *planar = add("format", "vplanar", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT, 627);
-        // The same fit: frames from "vscale" fit already, so only their pixel
-        // format changes here; a scaler keeps its output size when its input
-        // size changes, so both take every new size.
-        AVFilterContext *rgb = add("scale", "vrgb", fit, 625, 626);
-        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=rgb32"), EX::VIDEO_FORMAT, 627);
-        link(over, scale, 0, 628);
-        link(scale, planar, 0, 629);
-        link(planar, rgb, 0, 629);
-        link(rgb, format, 0, 629);
-        link(format, out, 0, 630);
+        AVFilterContext *scale = add("scale", "vscale", fit, EX::VSCALE_ALLOC, EX::VSCALE_INIT);
+        AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT,
+                                      EX::VFORMAT_INIT);
+        link(over, scale, 0, EX::VSCALE_LINK);
+        link(scale, format, 0, EX::VFORMAT_LINK);
+        link(format, out, 0, EX::VOUT_LINK);
     }
     const int err = avfilter_graph_config(graph, nullptr);
     if (err < 0)
-        throw EX(632, err);
+        throw EX(EX::VIDEO_CONFIG, err);
 }
 
 void VideoGraph::SetSize(QSize target)
 {
     if (gpu)
         return;
-    for (const char *instance : {"vscale", "vrgb"}) {
-        command(instance, "w", QByteArray::number(target.width()), EX::VIDEO_SIZE_W);
-        command(instance, "h", QByteArray::number(target.height()), EX::VIDEO_SIZE_H);
-    }
+    command("vscale", "w", QByteArray::number(target.width()), EX::VIDEO_SIZE_W);
+    command("vscale", "h", QByteArray::number(target.height()), EX::VIDEO_SIZE_H);
 }
 
 void VideoGraph::Place(int x, int y)

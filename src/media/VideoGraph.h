@@ -2,11 +2,12 @@
 // The video filter graph of one open media. Owned by the Decoder thread.
 //   "vin" buffer -> "vover" overlay <- "voin" buffer (overlay image)
 //   GPU path: "vover" -> "vyuv" format yuv420p -> "vout" buffersink (YUV at decoded size)
-//   CPU path: "vover" -> "vscale" scale -> "vplanar" format yuv420p -> "vrgb" scale
-//             -> "vformat" format rgb32 -> "vout"
-// The CPU path scales in planar YUV and converts to RGB at the target size in
-// a second pass: both passes have SIMD paths in the scaler, where one pass that
-// scales and converts at once has none (and converts four times the pixels).
+//   CPU path: "vover" -> "vscale" scale -> "vformat" format yuv420p -> "vout"
+// The CPU path scales in planar YUV; the Player turns each frame into RGB at
+// the target size as it is released (RgbConvert), so the queue holds planar
+// frames (1.5 bytes a pixel instead of 4). Both passes have SIMD paths in the
+// scaler, where one pass that scales and converts at once has none (and
+// converts four times the pixels).
 // Size and overlay place change through filter commands, never by rebuilding.
 
 #include "media/FilterGraph.h"

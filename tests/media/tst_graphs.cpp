@@ -335,12 +335,13 @@ private slots:
         QCOMPARE(graph.InitText("vscale"), scale);
         QCOMPARE(graph.HasInstance("vscale"), !gpu);
         QCOMPARE(graph.HasInstance("vformat"), !gpu);
-        QCOMPARE(graph.InitText("vformat"), gpu ? QString() : QString("pix_fmts=rgb32"));
+        QCOMPARE(graph.InitText("vformat"), gpu ? QString() : QString("pix_fmts=yuv420p"));
 
-        // CPU: rgb32 fitted into 200 x 200; GPU: YUV at the decoded size.
+        // CPU: planar, fitted into 200 x 200 (the Player makes it RGB as it is
+        // shown); GPU: YUV at the decoded size.
         AVFrame *out = overlaid(graph, overlay, 0);
         QVERIFY(out);
-        QCOMPARE(out->format, int(gpu ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB32));
+        QCOMPARE(out->format, int(AV_PIX_FMT_YUV420P));
         QCOMPARE(QSize(out->width, out->height), gpu ? QSize(W, H) : QSize(200, 150));
         av_frame_free(&out);
 

@@ -3,6 +3,7 @@
 // after the media data (where the open reads the file's end first).
 
 #include "media/Decoder.h"
+#include "media/Downloader.h"
 #include "media/Overlay.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <atomic>
 
 namespace {
 const QString LID = "0123456789abcdef01234567";
@@ -25,6 +27,9 @@ constexpr int OPEN_TIMEOUT_MS = 20000;
 constexpr int SECONDS = 16;
 // The CDN's pace: about a second for the file, so that the open waits visibly.
 constexpr int BYTES_PER_SECOND = 2000000;
+// The slow line: four seconds for the one MiB buffer.
+constexpr int SLOW_BYTES_PER_SECOND = 250000;
+constexpr qint64 MIB = 1048576;
 } // namespace
 
 class TestLoading : public QObject
@@ -130,6 +135,33 @@ private slots:
             QVERIFY2(opening.size() > 3, qPrintable(trace));
             QVERIFY2(opening.last() > 0.5, qPrintable(trace));
         }
+    }
+
+    // The first picture of a streamed item comes with the bytes it needs, not
+    // after a whole buffer: over a slow line it is shown while the file has
+    // far less than pcache (1 MiB) of the item.
+    void firstPictureBeforeBuffer()
+    {
+        KV_MEDIA(lecture, MediaFixtures::Lecture, SECONDS);
+        QFile source(lecture);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        QVERIFY(bytes.size() > 3 * MIB / 2);
+        // A line slow enough that a whole buffer takes seconds.
+        server.addFault(QString("host=dl*;rate=%1").arg(SLOW_BYTES_PER_SECOND));
+        std::atomic<qint64> heldAtPicture{-1};
+        QMetaObject::Connection c = connect(
+            decoder, &Decoder::Paint, this,
+            [this, &heldAtPicture](AVFrame *) {
+                if (heldAtPicture < 0)
+                    heldAtPicture = decoder->GetDownloader()->Offset();
+            },
+            Qt::DirectConnection);
+        decoder->Open(place(bytes));
+        QTRY_VERIFY_WITH_TIMEOUT(heldAtPicture >= 0, OPEN_TIMEOUT_MS);
+        disconnect(c);
+        server.clearFaults();
+        QVERIFY2(heldAtPicture < MIB, qPrintable(QString::number(heldAtPicture)));
     }
 };
 

@@ -55,6 +55,19 @@ AVFrame *video()
     return f;
 }
 
+// A planar picture, as the CPU path's graph queues it.
+AVFrame *planarVideo()
+{
+    AVFrame *f = av_frame_alloc();
+    f->format = AV_PIX_FMT_YUV420P;
+    f->width = 8;
+    f->height = 6;
+    av_frame_get_buffer(f, 0);
+    for (int plane = 0; plane < 3; ++plane)
+        memset(f->data[plane], 128, size_t(f->linesize[plane]) * (plane ? 3 : 6));
+    return f;
+}
+
 // Bytes of whole device periods in n bytes of sound.
 qint64 wholePeriods(qint64 n, int period)
 {
@@ -145,6 +158,49 @@ private slots:
         const qint64 bytes = qint64(frames) * samples * 4;
         QVERIFY(player.PeriodBytes() > 0);
         QCOMPARE(qint64(writtenAtPaint), wholePeriods(bytes, player.PeriodBytes()));
+        player.Stop();
+        player.wait();
+    }
+
+    // A frame queued for the CPU renderer leaves as RGB of its size and time,
+    // the planar one released; any other leaves as it was queued.
+    void rgbOnRelease_data()
+    {
+        QTest::addColumn<int>("quality");
+        QTest::newRow("CPU path, bicubic") << 1;
+        QTest::newRow("CPU path, neighbour") << 3;
+        QTest::newRow("as queued") << 0;
+    }
+    void rgbOnRelease()
+    {
+        QFETCH(int, quality);
+        Player player;
+        FrameCounts counts;
+        player.SetCounts(&counts);
+        std::atomic<int> format{-1};
+        std::atomic<bool> same{false};
+        QSize size;
+        AVFrame *queued = planarVideo();
+        AVBufferRef *probe = av_buffer_ref(queued->buf[0]);
+        queued->pts = 7;
+        connect(&player, &Player::Paint, this,
+                [&](AVFrame *f) {
+                    size = QSize(f->width, f->height);
+                    same = f == queued && f->pts == 7;
+                    if (f->pts == 7)
+                        format = f->format;
+                    av_frame_free(&f);
+                },
+                Qt::DirectConnection);
+        player.Start(device, stereo16());
+        player.Push(queued, Player::NO_TIME, Player::NO_TIME, quality);
+        QTRY_VERIFY_WITH_TIMEOUT(format >= 0, 10000);
+        QCOMPARE(format.load(), quality ? int(AV_PIX_FMT_RGB32) : int(AV_PIX_FMT_YUV420P));
+        QCOMPARE(size, QSize(8, 6));
+        QCOMPARE(same.load(), quality == 0);
+        QCOMPARE(av_buffer_get_ref_count(probe), 1);   // the planar frame is gone either way
+        QCOMPARE(counts.painted.load(), 1);
+        av_buffer_unref(&probe);
         player.Stop();
         player.wait();
     }
