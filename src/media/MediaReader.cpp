@@ -189,7 +189,7 @@ bool MediaReader::waitAhead()
         if (decoder->seekPending)
             break;
         if (fetch->ErrorCode() != 0)
-            throw EX(fetch->ErrorCode(), decoder->file.error(), fetch->Message());
+            throw EX(fetch->ErrorCode(), fetch->ErrorValue(), fetch->Message());
         const qint64 held = fetch->Offset();
         const double progress = opening ? openProgress(held, target)
                                         : double(held - readPosition) / double(target - readPosition);
