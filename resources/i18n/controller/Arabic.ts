@@ -19,5 +19,9 @@
         <source>Rate Computation.</source>
         <translation>زيادة سرعة التشغيل تزيد حمل المعالجة بالنسبة نفسها، وقد تسبب في الأجهزة ذات المعالج الضعيف انقطاعاً في التشغيل.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>تعذّر تحميل محرّك التشغيل في التطبيق. يُرجى تثبيت التطبيق من جديد.</translation>
+    </message>
 </context>
 </TS>

@@ -19,5 +19,9 @@
         <source>Rate Computation.</source>
         <translation>Increasing the playback speed proportionally increases the processing load and in devices with a weak processor, it can cause an interruption in the playback.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>The app's playback engine could not be loaded. Please install the app again.</translation>
+    </message>
 </context>
 </TS>

@@ -19,5 +19,9 @@
         <source>Rate Computation.</source>
         <translation>افزایش سرعت پخش، بار پردازشی را به همان نسبت افزایش می‌دهد و در دستگاه‌هایی با پردازنده ضعیف ممکن است باعث وقفه در پخش شود.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>موتور پخش برنامه بارگذاری نشد. لطفاً برنامه را دوباره نصب کنید.</translation>
+    </message>
 </context>
 </TS>

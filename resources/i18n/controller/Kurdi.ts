@@ -19,5 +19,9 @@
         <source>Rate Computation.</source>
         <translation>زیادکردنی خێرایی لێدان بە هەمان ڕێژە باری پرۆسێسکردن زیاد دەکات و لە ئامێرانەی پرۆسێسەری لاوازیان هەیە، لەوانەیە ببێتە هۆی پچڕانی لێدان.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>بزوێنەری لێدانی بەرنامەکە بار نەکرا. تکایە بەرنامەکە دووبارە دابمەزرێنەوە.</translation>
+    </message>
 </context>
 </TS>
