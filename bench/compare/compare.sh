@@ -31,6 +31,9 @@
 # Each player first plays once unmeasured (warm-up); then every run plays each
 # row once, the order of the players rotating from run to run. With several runs
 # a last table gives the median of every figure over the runs that did not fail.
+# Narrower runs (the start-up figures of our program alone, say) name the
+# players, the rates and whether the pictures are counted:
+#   KV_COMPARE_PLAYERS="kestrova" KV_COMPARE_RATES=1.0 KV_COMPARE_COUNT=0 compare.sh 3 build 5
 # Starts Xvfb (1920x1080, room for the 1280x720 picture beside the side panel)
 # + PulseAudio + D-Bus itself (scripts/services.sh) unless DISPLAY and
 # PULSE_SERVER are already set. Installs mpv when it is missing.
@@ -170,8 +173,8 @@ run_kestrova() {
   line=$(grep '^first_ms=' "$out.out")
   played=$(sql "SELECT num FROM metas WHERE key = 0")
   row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
-  local clicks; clicks=$(field clicks_ms "$line")
-  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
+  local clicks cpu; clicks=$(field clicks_ms "$line"); cpu=$(field clicks_cpu_ms "$line")
+  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms, ${cpu%%,*} ms CPU); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
 }
 
 # run_mpv <rate> <media seconds> <step> [warm]
@@ -223,19 +226,27 @@ play() {
 echo "file: $media, $seconds media seconds per run, 1280x720 picture, Xvfb $DISPLAY, PulseAudio null sink"
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "warm-up (unmeasured): each player plays $warmup s once"
-run_kestrova 1.0 "$warmup" warm
-run_mpv 1.0 "$warmup" 1 warm
-run_ffplay 1.0 "$warmup" 1 warm
+read -ra players <<<"${KV_COMPARE_PLAYERS:-kestrova mpv ffplay}"
+read -ra rates <<<"${KV_COMPARE_RATES:-1.0 2.0}"
+for p in "${players[@]}"; do
+  case $p in
+    kestrova) run_kestrova 1.0 "$warmup" warm ;;
+    mpv) run_mpv 1.0 "$warmup" 1 warm ;;
+    ffplay) run_ffplay 1.0 "$warmup" 1 warm ;;
+  esac
+done
 printf "%-14s %6s %14s %8s %5s %9s %15s  %s\n" player rate "CPU s/media s" "media s" pace "peak MiB" "first frame ms" "dropped frames"
-players=(kestrova mpv ffplay)
 for run in $(seq "$runs"); do
   # The order of the players turns by one each run.
-  order=("${players[@]:$(( (run - 1) % 3 ))}" "${players[@]:0:$(( (run - 1) % 3 ))}")
-  for rate in 1.0 2.0; do
+  turn=$(( (run - 1) % ${#players[@]} ))
+  order=("${players[@]:$turn}" "${players[@]:0:$turn}")
+  for rate in "${rates[@]}"; do
     for p in "${order[@]}"; do play "$p" "$rate" 1; done
   done
   # Like for like at 2.0x: mpv and ffplay show every other frame, as our rate rule does.
-  for p in "${order[@]}"; do [ "$p" != kestrova ] && play "$p" 2.0 2; done
+  if [[ " ${rates[*]} " == *" 2.0 "* ]]; then
+    for p in "${order[@]}"; do [ "$p" != kestrova ] && play "$p" 2.0 2; done
+  fi
 done
 if [ "$runs" -gt 1 ]; then
   echo
@@ -244,9 +255,9 @@ if [ "$runs" -gt 1 ]; then
 fi
 
 # Our pictures, counted inside the program (benchmark binary, not part of the figures above).
-echo
-echo "our pictures (compare_app, the same window and engine; $seconds media seconds):"
-for rate in 1.0 2.0; do
+[ "${KV_COMPARE_COUNT:-1}" = 0 ] && rates=()
+[ ${#rates[@]} -gt 0 ] && echo && echo "our pictures (compare_app, the same window and engine; $seconds media seconds):"
+for rate in "${rates[@]}"; do
   out=$work/count-$rate
   if "${kv_env[@]}" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"; then
     echo "  ${rate}x: $(grep '^pictures' "$out.out")"

@@ -27,17 +27,34 @@ EngineLoader::~EngineLoader()
     watcher.waitForFinished();
 }
 
+namespace {
+QStringList placesSet;   // setPlaces
+}
+
 QStringList EngineLoader::places()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return {dir + QLatin1Char('/') + QLatin1String(MODULE_NAME),
-            dir + QLatin1String("/../lib/kestrova/") + QLatin1String(MODULE_NAME)};
+    return places(QCoreApplication::applicationDirPath());
+}
+
+QStringList EngineLoader::places(const QString &programDir)
+{
+    return {programDir + QLatin1Char('/') + QLatin1String(MODULE_NAME),
+            programDir + QLatin1String("/../lib/kestrova/") + QLatin1String(MODULE_NAME)};
+}
+
+void EngineLoader::setPlaces(const QStringList &candidates)
+{
+    placesSet = candidates;
 }
 
 void EngineLoader::start()
 {
     if (started)
         return;
+    if (!placesSet.isEmpty()) {
+        startFrom(placesSet);
+        return;
+    }
     if (kvCreateEngine) {
         started = done = true;
         factory = kvCreateEngine;

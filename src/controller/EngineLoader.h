@@ -29,6 +29,11 @@ public:
     // Both are found from the program's own place, never from the working
     // folder or the environment.
     static QStringList places();
+    // The same for a program in programDir.
+    static QStringList places(const QString &programDir);
+    // From now on start() loads from these places even where the engine is
+    // linked in (tests of a module that is missing or broken); empty: as before.
+    static void setPlaces(const QStringList &candidates);
 
     // Starts making the engine available: at once when it is linked in (Loaded
     // is emitted before this returns), else by loading the module from places()
