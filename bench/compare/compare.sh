@@ -173,8 +173,8 @@ run_kestrova() {
   line=$(grep '^first_ms=' "$out.out")
   played=$(sql "SELECT num FROM metas WHERE key = 0")
   row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
-  local clicks cpu; clicks=$(field clicks_ms "$line"); cpu=$(field clicks_cpu_ms "$line")
-  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms, ${cpu%%,*} ms CPU); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
+  local clicks cpu gui; clicks=$(field clicks_ms "$line"); cpu=$(field clicks_cpu_ms "$line"); gui=$(field clicks_main_cpu_ms "$line")
+  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms; CPU by then ${cpu%%,*} ms, ${gui%%,*} ms of it the GUI thread's); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
 }
 
 # run_mpv <rate> <media seconds> <step> [warm]
