@@ -47,21 +47,22 @@ void EngineLoader::setPlaces(const QStringList &candidates)
     placesSet = candidates;
 }
 
+bool EngineLoader::linkedIn()
+{
+    return kvCreateEngine && placesSet.isEmpty();
+}
+
 void EngineLoader::start()
 {
     if (started)
         return;
-    if (!placesSet.isEmpty()) {
-        startFrom(placesSet);
-        return;
-    }
-    if (kvCreateEngine) {
+    if (linkedIn()) {
         started = done = true;
         factory = kvCreateEngine;
         emit Loaded();
         return;
     }
-    startFrom(places());
+    startFrom(placesSet.isEmpty() ? places() : placesSet);
 }
 
 void EngineLoader::startFrom(const QStringList &candidates)

@@ -35,6 +35,9 @@ public:
     // linked in (tests of a module that is missing or broken); empty: as before.
     static void setPlaces(const QStringList &candidates);
 
+    // The engine is linked in and no other places are set: start() makes it
+    // at once.
+    static bool linkedIn();
     // Starts making the engine available: at once when it is linked in (Loaded
     // is emitted before this returns), else by loading the module from places()
     // on a worker thread (Loaded follows through the event loop).

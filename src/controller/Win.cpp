@@ -91,10 +91,7 @@ Win::Win(const QString &packageFile)
     show();
     setCursor(Qt::WaitCursor);
     QApplication::processEvents();
-    // The engine's module loads on a worker thread while the rest of the
-    // window is built; an item opened before it is there waits for it.
     engineLoader = new EngineLoader(this);
-    engineLoader->start();
     Icons::build();
     side->connectScreens();
     side->settings->examGuard = [this] { return confirmCloseDuringExam(); };
@@ -111,8 +108,17 @@ Win::Win(const QString &packageFile)
     connectPlatform();
     connectControls();
     connect(engineLoader, &EngineLoader::Loaded, this, &Win::needEngine);
-    if (engineLoader->finished())   // linked in, or already loaded
-        needEngine();
+    // The engine's module loads on a worker thread once the window has been
+    // drawn: the load holds the dynamic loader, which the first paint needs
+    // too (Qt's plug-ins). An item opened before it is there waits for it.
+    if (EngineLoader::linkedIn()) {
+        engineLoader->start();   // made at once
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            repaint();
+            engineLoader->start();
+        });
+    }
     uploadQueue->resendStored();
     courseService->checkVersion();
     startTimer(TICK_MS, Qt::CoarseTimer);
