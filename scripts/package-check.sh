@@ -3,7 +3,8 @@
 # builds kestrova_<version>_amd64.deb, installs it with apt (which pulls what it
 # needs), starts the installed program from its desktop entry under a headless
 # display with a fresh home (no build folder, no source tree), opens a course
-# package through xdg-open, checks that the course reached the library, then
+# package through xdg-open, checks that the course reached the library and that
+# the program loaded its engine module, then
 # removes the package and checks that none of its files stay behind.
 # Needs root (or sudo): it installs and removes a system package.
 set -euo pipefail
@@ -28,7 +29,8 @@ trap cleanup EXIT
 fail() { echo "package-check: FAILED: $*" >&2; exit 1; }
 
 files="$(dpkg -L kestrova)"
-for f in /usr/bin/kestrova /usr/share/applications/org.kestrova.Kestrova.desktop \
+for f in /usr/bin/kestrova /usr/lib/kestrova/kestrova-engine.so \
+         /usr/share/applications/org.kestrova.Kestrova.desktop \
          /usr/share/mime/packages/org.kestrova.Kestrova.xml \
          /usr/share/metainfo/org.kestrova.Kestrova.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/org.kestrova.Kestrova.svg \
@@ -86,6 +88,10 @@ PY
 done
 [ "$count" = 1 ] || { cat "$work/open.log" "$work/first.log" >&2; fail "the package opened with xdg-open did not reach the library"; }
 echo "package-check: the package opened with xdg-open is in the library"
+# The engine module loads once the window shows; the program logs when it cannot.
+if grep -q 'media engine cannot be loaded' "$work/first.log"; then
+  fail "the installed program cannot load its engine: $(grep 'media engine' "$work/first.log")"
+fi
 
 installed_pids() {
   local p

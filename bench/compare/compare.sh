@@ -33,6 +33,8 @@
 # a last table gives the median of every figure over the runs that did not fail.
 # KV_PLAYERS="kestrova mpv" plays only the players named (default: all three);
 # KV_RATES="1.0" plays only those rates (default: 1.0 and 2.0, and the step-2 rows);
+# KV_COUNT=0 leaves out the count of our pictures (start-up figures alone:
+#   KV_PLAYERS=kestrova KV_RATES=1.0 KV_COUNT=0 compare.sh 3 build 5);
 # KV_MEMORY_DETAIL=1 prints, for every measured run, where the player's resident
 # memory went at its peak (memory_detail.py, reading /proc/<pid>/smaps);
 # KV_KESTROVA=<program> starts that instead of the built kestrova (a wrapper
@@ -200,8 +202,8 @@ run_kestrova() {
   line=$(grep '^first_ms=' "$out.out")
   played=$(sql "SELECT num FROM metas WHERE key = 0")
   row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
-  local clicks; clicks=$(field clicks_ms "$line")
-  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
+  local clicks cpu gui; clicks=$(field clicks_ms "$line"); cpu=$(field clicks_cpu_ms "$line"); gui=$(field clicks_main_cpu_ms "$line")
+  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms; CPU by then ${cpu%%,*} ms, ${gui%%,*} ms of it the GUI thread's); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
   detail_print "kestrova ${rate}x" "$out.mem"
 }
 
@@ -256,7 +258,8 @@ play() {
 echo "file: $media, $seconds media seconds per run, $area picture, Xvfb $DISPLAY, PulseAudio null sink"
 echo "load before the runs: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo "warm-up (unmeasured): each player plays $warmup s once"
-players=(${KV_PLAYERS:-kestrova mpv ffplay})
+read -ra players <<<"${KV_PLAYERS:-kestrova mpv ffplay}"
+read -ra rates <<<"${KV_RATES:-1.0 2.0}"
 for p in "${players[@]}"; do
   case $p in
     kestrova) run_kestrova 1.0 "$warmup" warm ;;
@@ -265,15 +268,15 @@ for p in "${players[@]}"; do
   esac
 done
 printf "%-14s %6s %14s %8s %5s %9s %15s  %s\n" player rate "CPU s/media s" "media s" pace "peak MiB" "first frame ms" "dropped frames"
-n=${#players[@]}
 for run in $(seq "$runs"); do
   # The order of the players turns by one each run.
-  order=("${players[@]:$(( (run - 1) % n ))}" "${players[@]:0:$(( (run - 1) % n ))}")
-  for rate in ${KV_RATES:-1.0 2.0}; do
+  turn=$(( (run - 1) % ${#players[@]} ))
+  order=("${players[@]:$turn}" "${players[@]:0:$turn}")
+  for rate in "${rates[@]}"; do
     for p in "${order[@]}"; do play "$p" "$rate" 1; done
   done
   # Like for like at 2.0x: mpv and ffplay show every other frame, as our rate rule does.
-  if [[ " ${KV_RATES:-2.0} " == *" 2.0 "* ]]; then
+  if [[ " ${rates[*]} " == *" 2.0 "* ]]; then
     for p in "${order[@]}"; do [ "$p" != kestrova ] && play "$p" 2.0 2; done
   fi
 done
@@ -284,10 +287,10 @@ if [ "$runs" -gt 1 ]; then
 fi
 
 # Our pictures, counted inside the program (benchmark binary, not part of the figures above).
-echo
-echo "our pictures (compare_app, the same window and engine; $seconds media seconds):"
-for rate in ${KV_RATES:-1.0 2.0}; do
-  [[ " ${players[*]} " == *" kestrova "* ]] || break
+[ "${KV_COUNT:-1}" = 0 ] && rates=()
+[[ " ${players[*]} " == *" kestrova "* ]] || rates=()
+[ ${#rates[@]} -gt 0 ] && echo && echo "our pictures (compare_app, the same window and engine; $seconds media seconds):"
+for rate in "${rates[@]}"; do
   out=$work/count-$rate
   if "${kv_env[@]}" "$app" "$rate" "$seconds" >"$out.out" 2>"$out.err"; then
     echo "  ${rate}x: $(grep '^pictures' "$out.out")"

@@ -218,7 +218,7 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
                 signalsSeen, count.painted, count.replaced, frames, expected, played, area.width(), area.height());
     // The engine's own accounting of the open: frames decoded, dropped by the
     // rate rule, dropped because the queue ran low, released to Paint, late.
-    const FrameCounts &c = win.decoder()->Counts();
+    const FrameCounts &c = static_cast<Decoder *>(win.decoder())->Counts();
     std::printf(" engine=decoded:%d,dropped_rate:%d,dropped_queue:%d,painted:%d,late:%d\n", int(c.decoded),
                 int(c.droppedRate), int(c.droppedQueue), int(c.painted), int(c.late));
     std::fflush(stdout);

@@ -25,6 +25,9 @@
 // driving script may act on the window meanwhile) and one line on stdout:
 //   first_ms=<ms or -1> exit=<code, or sig<N>> cpu_s=<s> peak_mib=<MiB>
 //   wall_s=<fork to exit> shown_s=<first picture to exit> clicks_ms=<fork to each click, repeated ones included>
+//   clicks_cpu_ms=<the player's CPU ms (user + system) at each first click: less
+//   bent by a busy machine than the wall-clock times> clicks_main_cpu_ms=<the
+//   same of its first thread alone (work on other threads runs beside it)>
 // Single-threaded.
 
 #include <X11/Xatom.h>
@@ -40,6 +43,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -130,6 +134,28 @@ void tree(pid_t pid, std::set<pid_t> &out)
             tree(child, out);
     }
     closedir(dir);
+}
+
+// CPU milliseconds (user + system) the process has used so far: every thread,
+// or with mainOnly its first thread alone (a GUI program's GUI thread).
+long cpuMs(pid_t pid, bool mainOnly = false)
+{
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream stat(mainOnly ? dir + "/task/" + std::to_string(pid) + "/stat" : dir + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t after = text.rfind(')');   // the command name may hold spaces
+    if (after == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(after + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {   // fields 14 and 15: utime, stime
+        if (i == 14)
+            utime = std::atol(field.c_str());
+        else if (i == 15)
+            stime = std::atol(field.c_str());
+    }
+    return (utime + stime) * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 long rssKiB(pid_t pid)
@@ -287,6 +313,8 @@ int main(int argc, char **argv)
     size_t clicked = 0;
     double lastClick = 0;
     std::string clickTimes;
+    std::string clickCpu;       // the player's CPU ms at each first click
+    std::string clickMainCpu;   // the same of its first thread alone
     long peakKiB = 0;
     double nextSample = 0;
     int status = 0;
@@ -315,6 +343,8 @@ int main(int argc, char **argv)
             if (litAround(dpy, root, c.wx, c.wy)) {
                 click(dpy, c.cx, c.cy);
                 clickTimes += (clicked ? "," : "") + std::to_string(int(t * 1000));
+                clickCpu += (clicked ? "," : "") + std::to_string(cpuMs(pid));
+                clickMainCpu += (clicked ? "," : "") + std::to_string(cpuMs(pid, true));
                 lastClick = t;
                 ++clicked;
             }
@@ -342,9 +372,11 @@ int main(int argc, char **argv)
                        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::string exitText = WIFEXITED(status) ? std::to_string(WEXITSTATUS(status))
                                              : "sig" + std::to_string(WTERMSIG(status));
-    std::printf("first_ms=%.0f exit=%s cpu_s=%.3f peak_mib=%.1f wall_s=%.3f shown_s=%.3f clicks_ms=%s\n",
+    std::printf("first_ms=%.0f exit=%s cpu_s=%.3f peak_mib=%.1f wall_s=%.3f shown_s=%.3f clicks_ms=%s"
+                " clicks_cpu_ms=%s clicks_main_cpu_ms=%s\n",
                 first < 0 ? -1.0 : first * 1000, exitText.c_str(), cpu, double(peakKiB) / 1024, end,
-                first < 0 ? 0.0 : end - first, clickTimes.empty() ? "-" : clickTimes.c_str());
+                first < 0 ? 0.0 : end - first, clickTimes.empty() ? "-" : clickTimes.c_str(),
+                clickCpu.empty() ? "-" : clickCpu.c_str(), clickMainCpu.empty() ? "-" : clickMainCpu.c_str());
     XCloseDisplay(dpy);
     return 0;
 }

@@ -31,7 +31,7 @@ public:
         std::function<void(bool busy)> busy;
         // shows (code, number, text) in the player area's error panel
         std::function<void(int code, int number, const QString &text)> showError;
-        // Decoder::Prepare with the course folder, the media path prefix and the
+        // the engine's PrepareCourse with the course folder, the media path prefix and the
         // package's user record, whose "overlay" holds the overlay set (none:
         // the built-in set)
         std::function<bool(const QString &folder, const QString &prefix, const QJsonObject &user)> prepare;

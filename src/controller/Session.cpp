@@ -6,7 +6,7 @@
 #include "controller/Service.h"
 #include "controller/Uploads.h"
 #include "controller/Win.h"
-#include "media/Decoder.h"
+#include "media/Engine.h"
 #include "media/MediaItem.h"
 #include "platform/KeepAwake.h"
 #include "platform/MediaKeys.h"
@@ -38,6 +38,9 @@ constexpr int ERROR_GATE = 5;
 // The error panel's code for a media file that cannot be opened; its number
 // is the system's error, here "too many levels of symbolic links".
 constexpr int ERROR_FILE_OPEN = 11;
+// The engine's module cannot be loaded: a code of no table row, so the error
+// panel shows the given text alone (no "Redownload": the files are not at fault).
+constexpr int ERROR_NO_ENGINE = 2;
 // Rate steps above this one play faster than 1.0x and earn the load warning.
 constexpr int NORMAL_RATE_STEP = 5;
 // Played seconds between two stores of the resume position and the report so
@@ -111,6 +114,10 @@ void Session::openByKind(WContent *row)
             win->main->ShowError(ERROR_FILE_OPEN, ELOOP, QString());
             return;
         }
+        if (!win->needEngine()) {
+            win->main->ShowError(ERROR_NO_ENGINE, 0, Win::tr("Engine Missing."));
+            return;
+        }
         if (downloads.setPaused)
             downloads.setPaused(true, media->id);
         win->currentMedia = media;
@@ -157,7 +164,8 @@ void Session::stopMedia(WContent *row, bool wait)
         win->queueReport(-1, watchPayload(row->id, win->watchLog), wait);
         win->watchLog.clear();
     }
-    win->engine->Stop(wait);
+    if (win->engine)
+        win->engine->Stop(wait);
     if (downloads.setPaused)
         downloads.setPaused(false, QByteArray());
 }
@@ -277,16 +285,16 @@ bool Session::engineOnCurrent() const
 
 void Session::onPlaying(int second, bool afterSeek)
 {
-    if (second == Decoder::PLAYING_OPENED && opensPending > 0)
+    if (second == Engine::PLAYING_OPENED && opensPending > 0)
         opensPending -= 1;
     if (!engineOnCurrent())
         return;   // a late signal of an item already left
     if (second < 0) {
-        if (second == Decoder::PLAYING_OPENED) {
+        if (second == Engine::PLAYING_OPENED) {
             // Seconds of the item before arrive ahead of this: they count no more.
             resetPosition();
             playPause(1);
-        } else if (second == Decoder::PLAYING_ENDED) {
+        } else if (second == Engine::PLAYING_ENDED) {
             playPause(0);
         }
         win->setSidePanelVisible(true);

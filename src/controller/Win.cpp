@@ -3,14 +3,14 @@
 #include "content/WExam.h"
 #include "content/WMedia.h"
 #include "content/WSide.h"
+#include "controller/EngineLoader.h"
 #include "controller/Session.h"
 #include "controller/Uploads.h"
 #include "downloads/SDownloads.h"
 #include "lessons/MError.h"
 #include "lessons/MExam.h"
 #include "library/PackageImport.h"
-#include "media/Decoder.h"
-#include "media/Overlay.h"
+#include "media/Engine.h"
 #include "platform/KeepAwake.h"
 #include "platform/KeyFallback.h"
 #include "platform/MediaKeys.h"
@@ -25,6 +25,7 @@
 #include "shell/BButton.h"
 #include "shell/Config.h"
 #include "shell/Icons.h"
+#include "shell/Logging.h"
 #include "shell/Theme.h"
 #include "shell/WDialog.h"
 #include "shell/WSlider.h"
@@ -90,6 +91,7 @@ Win::Win(const QString &packageFile)
     show();
     setCursor(Qt::WaitCursor);
     QApplication::processEvents();
+    engineLoader = new EngineLoader(this);
     Icons::build();
     side->connectScreens();
     side->settings->examGuard = [this] { return confirmCloseDuringExam(); };
@@ -101,15 +103,22 @@ Win::Win(const QString &packageFile)
                            [downloads](const Session::DownloadEntry &e) {
                                downloads->addEntry(e.lid, e.cid, e.id, e.variant, e.size, e.name);
                            }});
-    // Lives in its own thread: no parent, deleted here. Its constructor registers
-    // "WMedia*" for queued signals (as an opaque pointer: the engine has no widgets).
-    engine = new Decoder();
-    connectEngine();
-    engine->SetSize(devicePixels(main->size()));
     main->installEventFilter(this);
     setupNetwork();
     connectPlatform();
     connectControls();
+    connect(engineLoader, &EngineLoader::Loaded, this, &Win::needEngine);
+    // The engine's module loads on a worker thread once the window has been
+    // drawn: the load holds the dynamic loader, which the first paint needs
+    // too (Qt's plug-ins). An item opened before it is there waits for it.
+    if (EngineLoader::linkedIn()) {
+        engineLoader->start();   // made at once
+    } else {
+        QTimer::singleShot(0, this, [this] {
+            repaint();
+            engineLoader->start();
+        });
+    }
     uploadQueue->resendStored();
     courseService->checkVersion();
     startTimer(TICK_MS, Qt::CoarseTimer);
@@ -138,21 +147,43 @@ Win::~Win()
 
 // ---------------------------------------------------------------- wiring
 
+bool Win::needEngine()
+{
+    if (engine)
+        return true;
+    if (!session || engineFailed)
+        return false;   // the window is still being built, or no module
+    // Lives in its own thread: no parent, deleted here. Its constructor registers
+    // "WMedia*" for queued signals (as an opaque pointer: the engine has no widgets).
+    engine = engineLoader->create();
+    if (!engine) {
+        engineFailed = true;
+        qCWarning(lcEngine) << "the media engine cannot be loaded:" << engineLoader->error();
+        return false;
+    }
+    connectEngine();
+    engine->SetSize(devicePixels(main->size()));
+    // The controls hold the stored (or already changed) rate and gain.
+    engine->SetRate((main->Foot()->Rate()->Slider()->value() + 5) / 10.0);
+    engine->SetGain(main->Foot()->Gain()->Slider()->value() / 100.0);
+    return true;
+}
+
 void Win::connectEngine()
 {
     // Every signal is checked against the current item by the session: one
     // queued before the current open began belongs to an item already left.
-    connect(engine, &Decoder::Paint, this, [this](AVFrame *frame) {
+    connect(engine, &Engine::Paint, this, [this](AVFrame *frame) {
         if (session->engineOnCurrent())
             main->OnPaint(frame);
         else
             av_frame_free(&frame);   // the receiver owns it
     });
-    connect(engine, &Decoder::Loading, session, &Session::onLoading);
-    connect(engine, &Decoder::Error, session, &Session::onError);
-    connect(engine, &Decoder::Started, session, &Session::onStarted);
-    connect(engine, &Decoder::Downloading, session, &Session::onDownloading);
-    connect(engine, &Decoder::Playing, this, [this](int second, bool afterSeek) {
+    connect(engine, &Engine::Loading, session, &Session::onLoading);
+    connect(engine, &Engine::Error, session, &Session::onError);
+    connect(engine, &Engine::Started, session, &Session::onStarted);
+    connect(engine, &Engine::Downloading, session, &Session::onDownloading);
+    connect(engine, &Engine::Playing, this, [this](int second, bool afterSeek) {
         if (second >= 0 && session->engineOnCurrent())
             lastSecond = second;
         session->onPlaying(second, afterSeek);
@@ -167,7 +198,8 @@ void Win::connectControls()
     connect(foot->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
     connect(main->SideButton(), &QPushButton::clicked, this, &Win::toggleSidePanel);
     connect(foot->Slider(), &QSlider::valueChanged, this, [this](int second) {
-        engine->Seek(second, Decoder::SEEK_EXACT);
+        if (engine)
+            engine->Seek(second, Engine::SEEK_EXACT);
     });
     connect(foot->Gain(), &WGain::Changed, session, &Session::gainChanged);
     connect(foot->Rate(), &WRate::Changed, session, &Session::rateChanged);
@@ -250,7 +282,8 @@ Service::Hooks Win::serviceHooks()
     };
     h.showError = [this](int code, int number, const QString &text) { main->ShowError(code, number, text); };
     h.prepare = [this](const QString &folder, const QString &prefix, const QJsonObject &user) {
-        return engine->Prepare(folder, prefix, Overlay::FromRecord(user)) == 0;
+        // Without an engine the course's lessons and exams still open.
+        return !needEngine() || engine->PrepareCourse(folder, prefix, user) == 0;
     };
     h.showCourse = [this](const QString &folder, const QJsonObject &info, const QJsonArray &document,
                           const QJsonObject &user) {
@@ -428,9 +461,9 @@ bool Win::event(QEvent *e)
 bool Win::mouseReleased(QMouseEvent *e)
 {
     if (e->button() == Qt::BackButton)
-        seekBy(-SKIP_SECONDS, Decoder::SEEK_BACK);
+        seekBy(-SKIP_SECONDS, Engine::SEEK_BACK);
     else if (e->button() == Qt::ForwardButton)
-        seekBy(SKIP_SECONDS, Decoder::SEEK_AHEAD);
+        seekBy(SKIP_SECONDS, Engine::SEEK_AHEAD);
     else
         return false;   // not handled, and no default handling either
     return true;
@@ -458,10 +491,10 @@ bool Win::keyPressed(QKeyEvent *e)
         toggleFullScreen();
         break;
     case Qt::Key_Left:
-        seekBy(-SKIP_SECONDS, Decoder::SEEK_BACK);
+        seekBy(-SKIP_SECONDS, Engine::SEEK_BACK);
         break;
     case Qt::Key_Right:
-        seekBy(SKIP_SECONDS, Decoder::SEEK_AHEAD);
+        seekBy(SKIP_SECONDS, Engine::SEEK_AHEAD);
         break;
     case Qt::Key_Up:
         main->Foot()->Gain()->SetValue(1, true);
@@ -546,7 +579,8 @@ bool Win::areaEvent(QEvent *e)
         main->ShowControls(true);
         return true;
     case QEvent::Resize:
-        engine->SetSize(devicePixels(main->size()));
+        if (engine)
+            engine->SetSize(devicePixels(main->size()));
         return false;
     default:
         return false;

@@ -21,7 +21,8 @@
 
 class QGridLayout;
 class QSizeGrip;
-class Decoder;
+class Engine;
+class EngineLoader;
 class WContent;
 class WExam;
 class WMain;
@@ -88,7 +89,12 @@ public:
     void allowOpenGL();
 
     QNetworkAccessManager *net() { return &network; }
-    Decoder *decoder() const { return engine; }
+    // The engine; null until its module has loaded (or when it cannot be).
+    Engine *decoder() const { return engine; }
+    // Makes the engine when there is none yet, waiting for its module's load
+    // to end. False when the module cannot be loaded: then playback is
+    // unavailable and everything else works.
+    bool needEngine();
     WMain *playerArea() const { return main; }
     WSide *sidePanel() const { return side; }
     Service *service() const { return courseService; }
@@ -110,7 +116,7 @@ public:
     QNetworkAccessManager network;
     QByteArray lid, cid;
     QJsonObject packageUser;
-    Decoder *engine = nullptr;
+    Engine *engine = nullptr;
     WContent *currentItem = nullptr;
     WMedia *currentMedia = nullptr;
     WExam *currentExam = nullptr;
@@ -160,6 +166,8 @@ private:
     bool closeWhileBuilding = false;
 
     Session *session = nullptr;
+    EngineLoader *engineLoader = nullptr;
+    bool engineFailed = false;   // the module cannot be loaded: asked once, logged once
     Service *courseService = nullptr;
     Uploads *uploadQueue = nullptr;
     MediaKeys *mediaKeys = nullptr;

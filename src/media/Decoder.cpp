@@ -64,7 +64,7 @@ bool decode(AVCodecContext *codec, const AVPacket *packet, AVFrame *frame, F onF
 
 static_assert(Decoder::SEEK_BACK == AVSEEK_FLAG_BACKWARD, "a backward skip is FFmpeg's backward seek");
 
-Decoder::Decoder(QObject *parent) : QThread(parent)
+Decoder::Decoder(QObject *parent) : Engine(parent)
 {
     FFmpegLog::Install();
     qRegisterMetaType<AVFrame *>("AVFrame*");

@@ -4,8 +4,10 @@
 // Operations marked "GUI thread only" only set fields or queue work; the
 // Decoder thread polls the fields once per packet. Signals are queued to the GUI.
 
+#include "media/Engine.h"
 #include "media/FrameCounts.h"
 #include "media/MediaItem.h"
+#include "media/Overlay.h"
 #include "media/OverlaySet.h"
 
 #include <QDir>
@@ -28,9 +30,7 @@ class Downloader;
 class MediaReader;
 class AudioGraph;
 class VideoGraph;
-class Overlay;
 class Silence;
-class WMedia;
 
 // The settings a pipeline is built with: read from the configuration once
 // per open (and again when the video settings change), never per packet.
@@ -40,31 +40,14 @@ struct PipelineSettings {
     bool low = false;   // vlow: the low-quality file where the item has one
 };
 
-class Decoder : public QThread
+// The play modes, seek flags, Playing markers and the signals are Engine's.
+class Decoder : public Engine
 {
     Q_OBJECT
 public:
-    // Modes of SetPlaying (the media keys and the desktop's controls send them too).
-    enum PlayMode {
-        PLAY_TOGGLE = -1,   // play when paused, pause when playing
-        PLAY_PAUSE = 0,     // pause
-        PLAY_ON = 1,        // play
-    };
-    // Flags of Seek: FFmpeg's seek flags as the callers pass them.
-    enum SeekFlag {
-        SEEK_EXACT = 0,     // the playback slider: the key frame at or after the second
-        SEEK_BACK = 1,      // a backward skip: the key frame at or before (AVSEEK_FLAG_BACKWARD)
-        SEEK_AHEAD = 16,    // a forward skip: FFmpeg ignores the bit, so as SEEK_EXACT
-    };
     // Poll interval of every wait of the engine (data, end of media, drain):
     // short enough that a seek or stop is taken within a frame or two.
     static constexpr int POLL_MS = 50;
-
-    // Markers that Playing sends instead of a second. Seconds are never
-    // negative (a position before the media's start reports 0), so the
-    // markers cannot be mistaken for one.
-    static constexpr int PLAYING_OPENED = -1;   // an open has started
-    static constexpr int PLAYING_ENDED = -2;    // the end of the media has been played
 
     explicit Decoder(QObject *parent = nullptr);
     ~Decoder() override;
@@ -74,22 +57,26 @@ public:
     // set to the Decoder thread, which decodes it before the next open.
     // 0, or -1 when the set breaks a rule that needs no decoding (Overlay::Check).
     int Prepare(const QString &folder, const QString &pathPrefix, const OverlaySet &set);
+    int PrepareCourse(const QString &folder, const QString &pathPrefix, const QJsonObject &user) override
+    {
+        return Prepare(folder, pathPrefix, Overlay::FromRecord(user));
+    }
     // Reads the resume position (when pcont is on) and queues the open routine.
-    void Open(const MediaItem &item);
+    void Open(const MediaItem &item) override;
     // p is a PlayMode; true when playing afterwards.
-    bool SetPlaying(int p);
-    void Seek(int seconds, int flags);
-    void SetRate(double r);
-    void SetGain(double g);
-    void SetSize(QSize s);
+    bool SetPlaying(int p) override;
+    void Seek(int seconds, int flags) override;
+    void SetRate(double r) override;
+    void SetGain(double g) override;
+    void SetSize(QSize s) override;
     // vgpu or vquality changed: a video graph of another kind is built again
     // before the next frame (the renderer was replaced already).
-    void ApplyVideoSettings();
+    void ApplyVideoSettings() override;
     // Ends the current media; with wait also ends the Decoder thread (at exit).
-    void Stop(bool wait);
+    void Stop(bool wait) override;
 
     // --- state other engine parts read (any thread) ---
-    int PendingOpens() const { return pendingOpens; }
+    int PendingOpens() const override { return pendingOpens; }
     bool Opened() const { return opened; }
     bool Aborted() const { return abort; }
     // Set by the Player on a device failure: the open routine ends quietly.
@@ -112,14 +99,6 @@ public:
     static bool DropFrame(double n, double rate, int queued, bool skip);
     // Frame threads of the video decoder: one per two cores, at least one, at most four.
     static int VideoThreads();
-
-signals:
-    void Started(WMedia *item, int width, int height);
-    void Downloading(int t);
-    void Loading(double progress, QString message = QString());
-    void Playing(int second, bool afterSeek = false);
-    void Paint(AVFrame *frame);
-    void Error(int code, int value = 0, QString message = QString());
 
 private:
     friend class MediaReader;   // reads the media file, its size and the seek state
@@ -218,5 +197,3 @@ private:
     // --- Shared with the fetch thread under its file lock ---
     QFile file;                        // the media file
 };
-
-Q_DECLARE_METATYPE(AVFrame *)

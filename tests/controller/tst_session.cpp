@@ -91,7 +91,7 @@ class TestSession : public QObject
 
     Session *session() const { return win->findChild<Session *>(); }
     KeepAwake *keepAwake() const { return win->findChild<KeepAwake *>(); }
-    Decoder *engine() const { return win->decoder(); }
+    Decoder *engine() const { return static_cast<Decoder *>(win->decoder()); }
 
     // As after Decoder::Open of the row: the session holds it as its item.
     void hold(WMedia *row)

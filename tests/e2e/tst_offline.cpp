@@ -165,10 +165,10 @@ private slots:
             win->openItem(row);
             QTRY_VERIFY_WITH_TIMEOUT(win->playing && win->position >= 2, WAIT_MS);
             QVERIFY(win->position < 10);   // from the start
-            QCOMPARE(win->decoder()->DownloadedSeconds(), VIDEO_SECONDS);
+            QCOMPARE(static_cast<Decoder *>(win->decoder())->DownloadedSeconds(), VIDEO_SECONDS);
             win->decoder()->Seek(SEEK_TO, 0);
             QTRY_VERIFY_WITH_TIMEOUT(win->position >= SEEK_TO + 6, WAIT_MS);
-            QCOMPARE(win->decoder()->GetDownloader()->RequestCount(), 0);
+            QCOMPARE(static_cast<Decoder *>(win->decoder())->GetDownloader()->RequestCount(), 0);
             win->stopSession(false, false);
         }
         QTRY_COMPARE_WITH_TIMEOUT(storedUploads(), reportsBefore + 3, WAIT_MS);

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(win->currentItem, row);
         QTRY_VERIFY_WITH_TIMEOUT(win->playing, OPEN_WAIT_MS);
         QTRY_VERIFY_WITH_TIMEOUT(win->position >= FIRST_UNTIL, PLAY_WAIT_MS);
-        QTRY_VERIFY_WITH_TIMEOUT(win->decoder()->DownloadedSeconds() >= SEEK_TO, PLAY_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(static_cast<Decoder *>(win->decoder())->DownloadedSeconds() >= SEEK_TO, PLAY_WAIT_MS);
         win->decoder()->Seek(SEEK_TO, 0);
         QTRY_VERIFY_WITH_TIMEOUT(win->stretchStart > 0 && win->position >= win->stretchStart + SECOND_LENGTH,
                                  PLAY_WAIT_MS);

@@ -1,6 +1,9 @@
-// Installation: what `cmake --install` lays out for a desktop (program, launcher,
-// package MIME type, icons, AppStream data, font licences), and that the desktop
-// tools accept the launcher and the AppStream data.
+// Installation: what `cmake --install` lays out for a desktop (program and its
+// engine module, launcher, package MIME type, icons, AppStream data, font
+// licences), and that the desktop tools accept the launcher and the AppStream
+// data.
+#include "controller/EngineLoader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -55,6 +58,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("program") << "bin/kestrova";
+        QTest::newRow("engine module") << "lib/kestrova/kestrova-engine.so";
         QTest::newRow("launcher") << "share/applications/org.kestrova.Kestrova.desktop";
         QTest::newRow("MIME type") << "share/mime/packages/org.kestrova.Kestrova.xml";
         QTest::newRow("AppStream") << "share/metainfo/org.kestrova.Kestrova.metainfo.xml";
@@ -74,6 +78,32 @@ private slots:
         QVERIFY2(info.isFile() && info.size() > 0, qPrintable(path + " is missing or empty"));
         if (path.startsWith("bin/"))
             QVERIFY(info.isExecutable());
+    }
+
+    // The installed program finds its module where it is installed, and loads
+    // the codec, format and filter libraries only through it (they were most
+    // of the start).
+    void engineModule()
+    {
+        bool found = false;
+        for (const QString &place : EngineLoader::places(m_prefix.filePath("bin")))
+            found = found || QFileInfo(place).isFile();
+        QVERIFY2(found, "the program does not look where its module is installed");
+
+        const QRegularExpression needed("\\(NEEDED\\)\\s+Shared library: \\[(\\S+)\\]");
+        auto neededOf = [&needed](const QString &path) {
+            const Run r = run("readelf", {"-d", path});
+            QStringList names;
+            for (auto it = needed.globalMatch(r.output); it.hasNext();)
+                names << it.next().captured(1);
+            return names.join(' ');
+        };
+        const QString program = neededOf(m_prefix.filePath("bin/kestrova"));
+        const QString module = neededOf(m_prefix.filePath("lib/kestrova/kestrova-engine.so"));
+        QVERIFY2(program.contains("libQt5Widgets") && program.contains("libavutil"), qPrintable(program));
+        for (const char *library : {"libavcodec", "libavformat", "libavfilter", "libswresample"})
+            QVERIFY2(!program.contains(library), qPrintable(program));
+        QVERIFY2(module.contains("libavcodec") && module.contains("libavformat"), qPrintable(module));
     }
 
     // Each PNG icon is the size its folder names.

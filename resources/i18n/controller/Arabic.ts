@@ -23,5 +23,9 @@
         <source>Report Unsaved.</source>
         <translation>تعذّر حفظ تقدّمك على هذا الحاسوب: قد يكون القرص ممتلئًا أو للقراءة فقط. يبقى محفوظًا في الذاكرة ما دام البرنامج مفتوحًا ويُحفظ فور توفّر المساحة، لذا حرّر بعض المساحة قبل إغلاق البرنامج.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>تعذّر تحميل محرّك التشغيل في التطبيق. يُرجى تثبيت التطبيق من جديد.</translation>
+    </message>
 </context>
 </TS>

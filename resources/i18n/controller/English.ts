@@ -23,5 +23,9 @@
         <source>Report Unsaved.</source>
         <translation>Your progress could not be saved on this computer: the disk may be full or read-only. It is kept while the program runs and saved as soon as there is room, so free some space before you close the program.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>The app's playback engine could not be loaded. Please install the app again.</translation>
+    </message>
 </context>
 </TS>

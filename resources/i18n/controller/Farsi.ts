@@ -23,5 +23,9 @@
         <source>Report Unsaved.</source>
         <translation>پیشرفت شما روی این رایانه ذخیره نشد: ممکن است دیسک پر یا فقط‌خواندنی باشد. تا وقتی برنامه باز است نگه داشته می‌شود و به محض آزاد شدن فضا ذخیره می‌شود؛ پس پیش از بستن برنامه کمی فضا آزاد کنید.</translation>
     </message>
+    <message>
+        <source>Engine Missing.</source>
+        <translation>موتور پخش برنامه بارگذاری نشد. لطفاً برنامه را دوباره نصب کنید.</translation>
+    </message>
 </context>
 </TS>
