@@ -61,6 +61,7 @@ void SDownloader::begin(int id, const QString &tmpl, const QString &path, qint64
     entry = id;
     resultCode = Ended;
     writeError = 0;
+    fileLost = false;
     quickAnswers = 0;
     urlTemplate = tmpl;
     expected = size;
@@ -152,6 +153,15 @@ void SDownloader::onReadyRead(QNetworkReply *r)
 
 bool SDownloader::writeAll(const QByteArray &bytes)
 {
+    // A file removed (with its course folder) or cut from outside would take
+    // the bytes into nothing, or after a hole of zeros: the entry fails and
+    // stays instead of finishing without its file.
+    if (!file.exists() || file.size() < position) {
+        writeError = QFileDevice::WriteError;
+        fileLost = true;
+        qCWarning(lcDownloads) << "file removed or cut while it was written:" << file.fileName();
+        return false;
+    }
     if (file.pos() != position && !file.seek(position)) {
         writeError = file.error();
         return false;
@@ -187,6 +197,9 @@ void SDownloader::onFinished(QNetworkReply *r, int f, int server, int attempt)
 // when the attempt ends (stopped, or a lasting error in resultCode).
 bool SDownloader::takeNext(QNetworkReply::NetworkError error, int status, int f, int server, int attempt)
 {
+    // Retrying cannot bring a removed file back: the attempt ends with the error.
+    if (fileLost)
+        return false;
     // A server number is followed whether or not the toolkit calls it an error.
     if (status >= 300 && status < 400) {
         if (!quickAnswer())

@@ -95,5 +95,6 @@ private:
     qint64 asked = 0;         // the offset the current reply was asked for
     int resultCode = Ended;
     int writeError = 0;       // file error of the failed write of this attempt
+    bool fileLost = false;    // the file was removed or cut under the attempt
     int quickAnswers = 0;     // answers in a row that moved no byte and were followed at once
 };

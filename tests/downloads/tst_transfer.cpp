@@ -9,6 +9,7 @@
 #include "shell/Startup.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -276,6 +277,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.screen->entries().isEmpty(), DownloadFixture::WAIT_MS);
         QCOMPARE(DownloadFixture::read(DownloadFixture::filePath(DownloadFixture::MID_A)),
                  DownloadFixture::source(DownloadFixture::MID_A));
+    }
+
+    // The course folder removed while an entry is written (Delete Files, or by
+    // hand): the entry fails and stays, it never finishes as if its file were
+    // there.
+    void folderRemovedWhileWriting()
+    {
+        QVERIFY(f.fault("host=dl*;rate=40000"));
+        QVERIFY(f.add(DownloadFixture::MID_A));
+        f.open();
+        const QString file = DownloadFixture::filePath(DownloadFixture::MID_A);
+        QPointer<WDownload> a = f.screen->entries().first();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).size() > 0, DownloadFixture::WAIT_MS);
+        QVERIFY(QDir(DownloadFixture::folder()).removeRecursively());
+        QTRY_VERIFY_WITH_TIMEOUT(!a || a->error != 0, DownloadFixture::WAIT_MS);
+        QVERIFY2(a, "the entry finished although its file was removed");
+        QVERIFY(a->error == SDownloader::WriteFailed || a->error == SDownloader::OpenFailed);
+        QCOMPARE(f.storedEntries(), 1);
+        QVERIFY(!QFile::exists(file));
     }
 
     // A CDN whose certificate nobody trusts: the https attempt fails like a
