@@ -223,12 +223,16 @@ void RichText::keepPicturesCapped(QTextDocument *doc)
                     for (int i = 0; i < it.fragment().length(); ++i)
                         edits.append({it.fragment().position() + i, picture});
             }
+        // One edit for all of them: the layout runs when it ends, never
+        // between two pictures while the later ones still have their size.
         QTextCursor cursor(doc);
+        cursor.beginEditBlock();
         for (const auto &e : qAsConst(edits)) {
             cursor.setPosition(e.first);
             cursor.setPosition(e.first + 1, QTextCursor::KeepAnchor);
             cursor.setCharFormat(e.second);
         }
+        cursor.endEditBlock();
         capping = false;
     });
 }

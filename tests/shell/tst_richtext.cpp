@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QLabel>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 
 namespace {
@@ -26,6 +28,29 @@ QByteArray png(int width, int height)
     return buffer.data();
 }
 } // namespace
+
+// A layout that only notes the tallest picture it was asked to lay out.
+class PictureWatch : public QAbstractTextDocumentLayout
+{
+public:
+    explicit PictureWatch(QTextDocument *doc) : QAbstractTextDocumentLayout(doc) {}
+    qreal tallest = 0;
+    void documentChanged(int, int, int) override
+    {
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextImageFormat picture = it.fragment().charFormat().toImageFormat();
+                if (picture.isValid())
+                    tallest = qMax(tallest, picture.height());
+            }
+    }
+    void draw(QPainter *, const PaintContext &) override {}
+    int hitTest(const QPointF &, Qt::HitTestAccuracy) const override { return -1; }
+    int pageCount() const override { return 1; }
+    QSizeF documentSize() const override { return {}; }
+    QRectF frameBoundingRect(QTextFrame *) const override { return {}; }
+    QRectF blockBoundingRect(const QTextBlock &) const override { return {}; }
+};
 
 class TestRichText : public QObject
 {
@@ -137,6 +162,20 @@ private slots:
         QLabel label;
         RichText(data).setLabel(&label, html);
         QVERIFY(label.sizeHint().height() <= RichText::MAX_SHOWN_SIDE * 3);
+    }
+
+    // Pictures capped one by one let the layout run between two of them, while
+    // the later ones still had their stated size (two pictures, one of them
+    // five million pixels high, froze the lesson panel).
+    void layoutNeverSeesAnUncappedPicture()
+    {
+        QTextDocument doc;
+        auto *watch = new PictureWatch(&doc);
+        doc.setDocumentLayout(watch);
+        RichText::keepPicturesCapped(&doc);
+        doc.setHtml("<img height=\"9999\"><img src=\"a.png\" height=\"4999999\"><img width=\"9999999\">");
+        QVERIFY(watch->tallest > 0);
+        QVERIFY2(watch->tallest <= RichText::MAX_SHOWN_SIDE, qPrintable(QString::number(watch->tallest)));
     }
 
     // Background pictures, style sheet links and imports are never fetched:
