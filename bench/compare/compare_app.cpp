@@ -205,6 +205,8 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     Startup::prepareApplication();
     if (Startup::loadSettings() >= 0)
         return 1;
+    // Outlives the window, whose engine calls it from the Player thread.
+    IntervalCount interval;
     Win win;
 
     // The played interval is [0, mediaSeconds): its pictures, halved above
@@ -215,7 +217,6 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     const int frames = mediaSeconds * BenchMedia::FPS;
     const int expected = rate > 1.0 ? frames / 2 : frames;
     const FrameCounts &c = static_cast<Decoder *>(win.decoder())->Counts();
-    IntervalCount interval;
     interval.frames = frames;
     QObject::connect(win.decoder(), &Decoder::Paint, &win,
                      [&](AVFrame *picture) { interval.Released(picture, c); }, Qt::DirectConnection);
