@@ -8,12 +8,13 @@
 //       on that data folder (CPU renderer, sound to the sound server, the course service
 //       in another process), the course opened, the item played from second 0 at one
 //       rate until the given number of media seconds has passed
-// A counted run prints one line: what became of the pictures (see PictureCount),
-//   pictures signals=<Paint signals> painted=<painted> replaced=<replaced unpainted>
-//   media_frames=<frames of the played interval> expected=<the same, halved above 1.0x
-//   by the rate rule> media_s=<played> area=<w>x<h> engine=<the engine's own counts>
+// A counted run prints one line: what became of the pictures of the played interval,
+//   pictures media_frames=<frames of the interval> expected=<the same, halved above
+//   1.0x by the rate rule> media_s=<played> area=<w>x<h> engine=<the interval's
+//   pictures released and released late, the decoder's counts> renderer=<received,
+//   drawn, replaced>
 // Time, CPU and memory are measured on the shipped program by playrun, not here.
-// GUI thread only, apart from the Paint signal counter.
+// GUI thread only, apart from the engine snapshot taken on the Player thread.
 
 #include "BenchMedia.h"
 #include "DevServer.h"
@@ -25,6 +26,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "media/FrameCounts.h"
 #include "render/MVideo.h"
 #include "shell/Config.h"
 #include "shell/Database.h"
@@ -43,6 +45,10 @@
 #include <functional>
 #include <cstdio>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace {
 const char *LID = "5a00000000000000000000c1";
 const char *CID = "c000000000000000000000c1";
@@ -52,6 +58,9 @@ const char *VIDEO = "5f00000000000000000000c1";
 const QSize AREA(1280, 720);
 // A start or a stretch that takes longer than this counts as failed.
 constexpr int TIMEOUT_MS = 180000;
+// Time the pictures still queued get to arrive once the position has reached
+// the end of the interval: the queue and device buffer hold well under a second.
+constexpr int DRAIN_MS = 5000;
 
 QJsonObject package()
 {
@@ -151,24 +160,40 @@ int prepare(const QString &media)
 
 // ---- a counted run ----
 
-// Counts the pictures the renderer gets (Paint signals) and what became of
-// them: painted (a paint of the renderer's widget with a new picture in hand),
-// or replaced by the next one before a paint came.
-class PictureCount : public QObject
-{
-public:
-    std::atomic<int> signals_ {0};   // Paint signals, counted on the engine's thread
-    int painted = 0;
-    int replaced = 0;
-    bool fresh = false;   // a picture arrived that the widget has not painted yet
+// The pictures of the played interval as the engine releases them (Paint),
+// counted on the Player thread: a picture's place in the media is its time
+// over its duration (the file's frames are evenly spaced from 0). The
+// decoder's own counts are taken as the first picture beyond the interval
+// leaves, so that later ones do not blur them.
+struct IntervalCount {
+    int frames = 0;         // the interval's media frames
+    int painted = 0;        // of them released to Paint
+    int late = 0;           // of them released late
+    int lastLate = 0;       // the engine's late count at the previous picture
+    int unknown = 0;        // pictures without a time or a duration
+    int decoded = 0, droppedRate = 0, droppedQueue = 0;   // the engine's, see above
+    std::atomic<bool> done {false};   // a picture beyond the interval was released
 
-    bool eventFilter(QObject *, QEvent *e) override
+    void Released(const AVFrame *picture, const FrameCounts &c)
     {
-        if (e->type() == QEvent::Paint && fresh) {
-            ++painted;
-            fresh = false;
+        const int lateNow = c.late;
+        const bool wasLate = lateNow > lastLate;
+        lastLate = lateNow;
+        if (done)
+            return;
+        if (picture->pts == AV_NOPTS_VALUE || picture->pkt_duration <= 0) {
+            ++unknown;
+            return;
         }
-        return false;
+        if (picture->pts / picture->pkt_duration < frames) {
+            ++painted;
+            late += wasLate ? 1 : 0;
+            return;
+        }
+        decoded = c.decoded;
+        droppedRate = c.droppedRate;
+        droppedQueue = c.droppedQueue;
+        done = true;
     }
 };
 
@@ -180,22 +205,21 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     Startup::prepareApplication();
     if (Startup::loadSettings() >= 0)
         return 1;
+    // Outlives the window, whose engine calls it from the Player thread.
+    IntervalCount interval;
     Win win;
 
-    PictureCount count;
-    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&count](AVFrame *) { ++count.signals_; },
-                     Qt::DirectConnection);
-    // Queued after the player area's own slot: the renderer holds the picture now.
-    QObject::connect(win.decoder(), &Decoder::Paint, &win, [&count, &win](AVFrame *) {
-        static bool filtered = false;
-        if (!filtered) {
-            filtered = true;
-            win.playerArea()->Renderer()->Widget()->installEventFilter(&count);
-        }
-        if (count.fresh)
-            ++count.replaced;
-        count.fresh = true;
-    }, Qt::QueuedConnection);
+    // The played interval is [0, mediaSeconds): its pictures, halved above
+    // 1.0x by the rate rule. The Playing position is taken as packets are
+    // decoded, ahead of the sound by the frame queue and the device buffer, so
+    // the pictures of the interval are all released only somewhat after the
+    // position reaches its end: the run waits for them.
+    const int frames = mediaSeconds * BenchMedia::FPS;
+    const int expected = rate > 1.0 ? frames / 2 : frames;
+    const FrameCounts &c = static_cast<Decoder *>(win.decoder())->Counts();
+    interval.frames = frames;
+    QObject::connect(win.decoder(), &Decoder::Paint, &win,
+                     [&](AVFrame *picture) { interval.Released(picture, c); }, Qt::DirectConnection);
 
     fitArea(&win);
     WMedia *row = openCourse(&win);
@@ -206,21 +230,30 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     fitArea(&win);   // the side panel may have changed with the course
     win.playerArea()->Foot()->Rate()->SetValue(int(rate * 10 + 0.5) - 5, false);
     win.openItem(row);
-    const bool ok = BenchMedia::WaitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
-    const int signalsSeen = count.signals_;
+    bool ok = BenchMedia::WaitUntil([&] { return win.position >= mediaSeconds; }, TIMEOUT_MS);
     const int played = int(win.position);
-    // Media frames of the played interval; above 1.0x the rate rule drops every
-    // other one before scaling, by design.
-    const int frames = played * BenchMedia::FPS;
-    const int expected = rate > 1.0 ? frames / 2 : frames;
+    // The pictures still on their way: in the frame queue, then in the window's
+    // event queue until the renderer has drawn or replaced each of them.
+    MVideo *renderer = win.playerArea()->Renderer();
+    ok = ok && BenchMedia::WaitUntil([&] { return interval.done.load(); }, DRAIN_MS);
+    ok = ok && BenchMedia::WaitUntil([&] { return renderer->Drawn() + renderer->Replaced() >= interval.painted; },
+                                     DRAIN_MS);
+    const int received = renderer->Received(), drawn = renderer->Drawn(), replaced = renderer->Replaced();
     const QSize area = win.playerArea()->size();
-    std::printf("pictures signals=%d painted=%d replaced=%d media_frames=%d expected=%d media_s=%d area=%dx%d",
-                signalsSeen, count.painted, count.replaced, frames, expected, played, area.width(), area.height());
-    // The engine's own accounting of the open: frames decoded, dropped by the
-    // rate rule, dropped because the queue ran low, released to Paint, late.
-    const FrameCounts &c = static_cast<Decoder *>(win.decoder())->Counts();
-    std::printf(" engine=decoded:%d,dropped_rate:%d,dropped_queue:%d,painted:%d,late:%d\n", int(c.decoded),
-                int(c.droppedRate), int(c.droppedQueue), int(c.painted), int(c.late));
+    std::printf("pictures media_frames=%d expected=%d media_s=%d area=%dx%d", frames, expected, played,
+                area.width(), area.height());
+    // The interval's pictures released to Paint and released late, then the
+    // decoder's counts as the interval ended: frames decoded, dropped by the
+    // rate rule, dropped because the queue ran low (counted as frames leave the
+    // decoder, up to a frame queue ahead of the sound).
+    std::printf(" engine=painted:%d,late:%d,decoded:%d,dropped_rate:%d,dropped_queue:%d", interval.painted,
+                interval.late, interval.decoded, interval.droppedRate, interval.droppedQueue);
+    if (interval.unknown > 0)
+        std::printf(",untimed:%d", interval.unknown);
+    // What the renderer made of the pictures it was given (up to now: the
+    // interval's and any after them).
+    std::printf(" renderer=received:%d,drawn:%d,replaced:%d%s\n", received, drawn, replaced,
+                ok ? "" : " (the interval's pictures did not all arrive)");
     std::fflush(stdout);
     win.stopSession(true, true);   // waits for the engine's thread
     return ok ? 0 : 1;

@@ -76,7 +76,7 @@ void Player::DrainWait()
     for (;;) {
         {
             QMutexLocker locker(&lock);
-            if (count == 0 || !running)
+            if ((count == 0 && !inHand) || !running)
                 return;
         }
         QThread::msleep(Decoder::POLL_MS);
@@ -151,7 +151,12 @@ void Player::run()
     } else {
         while (running) {
             const Entry entry = takeFrame();
-            if (entry.frame && !dispatch(entry)) {
+            const bool ok = !entry.frame || dispatch(entry);
+            {
+                QMutexLocker locker(&lock);
+                inHand = false;
+            }
+            if (!ok) {
                 fail();
                 break;
             }
@@ -172,6 +177,7 @@ Player::Entry Player::takeFrame()
         return Entry{nullptr, NO_TIME, NO_TIME, 0};
     const Entry entry = queue.dequeue();
     --count;
+    inHand = true;
     notFull.wakeOne();
     return entry;
 }

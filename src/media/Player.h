@@ -61,7 +61,8 @@ public:
     void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME, int rgbQuality = 0);
     // Decoder thread, before Start: where painted and late frames are counted.
     void SetCounts(FrameCounts *counts) { frameCounts = counts; }
-    // Decoder thread: returns when the queue is empty or the Player stopped.
+    // Decoder thread: returns when the queue is empty and the frame taken last
+    // has been written or released (Paint), or the Player stopped.
     void DrainWait();
     // Any thread: frames in the queue.
     int Count();
@@ -124,6 +125,7 @@ private:
     QWaitCondition notEmpty, notFull, resume;
     QQueue<Entry> queue;        // guarded by lock
     int count = 0;              // guarded by lock
+    bool inHand = false;        // guarded by lock: a frame taken from the queue is being written or painted
     std::atomic<qint64> written{0};
     std::atomic<int> underruns{0};
     FrameCounts *frameCounts = nullptr;   // set before Start; counted on the Player thread

@@ -39,10 +39,19 @@ void MVideo::SetFrame(AVFrame *next)
 {
     if (frame && !drawn)
         ++replaced;
+    if (next)
+        ++received;
     av_frame_free(&frame);
     frame = next;
     drawn = false;
     Widget()->update();
+}
+
+void MVideo::MarkDrawn()
+{
+    if (frame && !drawn)
+        ++drawnCount;
+    drawn = true;
 }
 
 QSize MVideo::DeviceSize()

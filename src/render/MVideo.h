@@ -34,8 +34,12 @@ public:
     QSize DeviceSize();
     // The size announced by Show.
     QSize VideoSize() const { return videoSize; }
-    // Frames replaced by a newer one before they were drawn (the window was
-    // busy when their Paint arrived), since the renderer was made.
+    // Frame accounting since the renderer was made: frames taken by SetFrame,
+    // frames drawn at least once, and frames replaced by a newer one before
+    // they were drawn (the window was busy when their Paint arrived). Every
+    // frame taken is drawn, replaced, or still held undrawn.
+    int Received() const { return received; }
+    int Drawn() const { return drawnCount; }
     int Replaced() const { return replaced; }
 
     // Makes the renderer for the settings: MVideoG when gpu, MVideoC otherwise;
@@ -46,8 +50,13 @@ public:
     static QRect Placement(QSize video, QSize area);
 
 protected:
+    // Called by the renderers once the frame held is on the screen.
+    void MarkDrawn();
+
     AVFrame *frame = nullptr;   // the frame on show, owned; null when none
     QSize videoSize;            // announced by Show
-    bool drawn = false;         // the frame held has been drawn; set by the renderers
+    bool drawn = false;         // the frame held has been drawn (MarkDrawn)
+    int received = 0;           // see Received
+    int drawnCount = 0;         // see Drawn
     int replaced = 0;           // see Replaced
 };

@@ -37,5 +37,5 @@ void MVideoC::paintEvent(QPaintEvent *)
     const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
                        QImage::Format_RGB32);
     p.drawImage(rect(), image);
-    drawn = true;
+    MarkDrawn();
 }

@@ -155,7 +155,7 @@ void MVideoG::paintGL()
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     program->bind();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    drawn = true;
+    MarkDrawn();
 }
 
 void MVideoG::resizeGL(int w, int h)

@@ -196,6 +196,7 @@ private slots:
     void frameOwnership();
     void cpuPixels();
     void cpuRefusesForeignFrames();
+    void cpuFrameAccounting();
     void shaderSource_data();
     void shaderSource();
     void gpuPixels_data();
@@ -317,6 +318,45 @@ void TestVideo::cpuRefusesForeignFrames()
     video->SetFrame(yuvFrame(64, 48, {235, 128, 128}, {235, 128, 128}));
     const QImage shot = video->Widget()->grab().toImage();
     QCOMPARE(QColor(shot.pixel(32, 24)), QColor(Qt::black));
+    delete video;
+}
+
+// The renderer's own accounting, which the playback comparison reports: each
+// frame handed over while the window turns its event loop between frames is
+// drawn once, however often it is painted again; a frame that a newer one
+// replaces before any paint counts as replaced, not drawn.
+void TestVideo::cpuFrameAccounting()
+{
+    QWidget area;
+    area.resize(64, 48);
+    MVideo *video = MVideo::Create(false, 1, &area);
+    video->SetGeometry(QPoint(0, 0), QSize(64, 48));
+    video->Show(64, 48);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    constexpr int STREAM = 10;
+    for (int i = 1; i <= STREAM; ++i) {
+        video->SetFrame(rgbFrame(64, 48, qRgb(i, 0, 0), qRgb(0, i, 0)));
+        QTRY_COMPARE(video->Drawn(), i);
+    }
+    video->Widget()->repaint();
+    QCOMPARE(video->Drawn(), STREAM);
+    QCOMPARE(video->Replaced(), 0);
+    QCOMPARE(video->Received(), STREAM);
+
+    // Two frames within one turn of the event loop: the first is never shown.
+    video->SetFrame(rgbFrame(64, 48, qRgb(1, 1, 1), qRgb(1, 1, 1)));
+    video->SetFrame(rgbFrame(64, 48, qRgb(2, 2, 2), qRgb(2, 2, 2)));
+    QTRY_COMPARE(video->Drawn(), STREAM + 1);
+    QCOMPARE(video->Replaced(), 1);
+    QCOMPARE(video->Received(), STREAM + 2);
+
+    // Without a frame there is nothing to count.
+    video->SetFrame(nullptr);
+    video->Widget()->repaint();
+    QCOMPARE(video->Received(), STREAM + 2);
+    QCOMPARE(video->Drawn(), STREAM + 1);
     delete video;
 }
 
