@@ -1,5 +1,6 @@
 #include "fuzz/Fuzz.h"
 
+#include "shell/CourseDoc.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -31,6 +32,17 @@ void settle(int rounds)
 {
     for (int i = 0; i < rounds; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void courseDocument(const QByteArray &text, QJsonObject &info, QJsonArray &list, QJsonObject &user)
+{
+    list = CourseDoc::parseArray(text);
+    if (!list.isEmpty())
+        return;
+    const QJsonObject whole = CourseDoc::parseObject(text);
+    info = CourseDoc::object(whole, "info");
+    list = CourseDoc::array(whole, "data");
+    user = CourseDoc::object(whole, "user");
 }
 
 QByteArray png(int w, int h)

@@ -5,6 +5,8 @@
 // corpus), one call per file.
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +25,9 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 }
 // Runs the events posted so far, then those they posted, rounds times at most.
 void settle(int rounds = 20);
+// A course document as the service or a package sends it: the content list
+// alone, or an object with "info", "data" and "user" (read leniently).
+void courseDocument(const QByteArray &text, QJsonObject &info, QJsonArray &list, QJsonObject &user);
 // A small valid PNG of w x h pixels.
 QByteArray png(int w, int h);
 } // namespace Fuzz

@@ -30,13 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = Fuzz::bytes(data, size);
     QJsonObject info, user;
-    QJsonArray list = CourseDoc::parseArray(text);
-    if (list.isEmpty()) {
-        const QJsonObject whole = CourseDoc::parseObject(text);
-        info = CourseDoc::object(whole, "info");
-        list = CourseDoc::array(whole, "data");
-        user = CourseDoc::object(whole, "user");
-    }
+    QJsonArray list;
+    Fuzz::courseDocument(text, info, list, user);
     screen->build(QDir(folder->path()), info, list, user);
     if (screen->items().size() > list.size())
         qFatal("more rows than entries");
