@@ -31,10 +31,13 @@ declare -A hang_seconds=([media]=30)
 seconds=$(( minutes * 60 / ${#targets[@]} ))
 [ "$seconds" -gt 0 ] || seconds=1
 
-# Leaks inside the system libraries are not the program's (see lsan.supp); a
-# leak inside Qt is told by the Qt function the program called, which needs
-# whole stacks (Qt is built without frame pointers).
-export ASAN_OPTIONS="${KV_FUZZ_ASAN:-detect_leaks=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1:fast_unwind_on_malloc=0}"
+# Leaks inside the system libraries are not the program's (see lsan.supp). A
+# leak inside Qt's JSON reader is told by the Qt function the program called,
+# which needs whole stacks (Qt is built without frame pointers): the targets
+# that read JSON record them, at a cost; the others (text layout allocates a
+# great deal) keep the fast stacks.
+asan_options="${KV_FUZZ_ASAN:-detect_leaks=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1}"
+declare -A whole_stacks=([coursedoc]=1 [coursescreen]=1 [package]=1 [refresh]=1)
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The targets' throwaway folders (files rewritten at every input) in memory
@@ -49,6 +52,7 @@ for t in "${targets[@]}"; do
   seeds=("$root/tests/fuzz/corpus/$t")
   [ "$t" != media ] || seeds+=("$build/fuzz-seeds/media")
   log="$out/fuzz.log"
+  export ASAN_OPTIONS="$asan_options${whole_stacks[$t]:+:fast_unwind_on_malloc=0}"
   echo "fuzz: $t for $seconds s"
   if ! (cd "$out" && nice -n 10 "$build/tests/fuzz/fuzz_$t" "$corpus" "${seeds[@]}" \
           -max_total_time="$seconds" -timeout="${hang_seconds[$t]:-10}" -rss_limit_mb=3072 -max_len="${max_len[$t]:-8192}" \
