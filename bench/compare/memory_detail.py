@@ -18,7 +18,7 @@ SAMPLE_S = 0.1
 # Anonymous mappings at least this large (KiB) are listed one by one.
 LIST_KIB = 1024
 # Files (libraries) named one by one, largest first.
-TOP_FILES = 12
+TOP_FILES = int(os.environ.get("KV_TOP_FILES", "12"))
 
 
 def find(target):

@@ -27,6 +27,8 @@ WSide::WSide(QWidget *parent)
     addScreen(library);
     welcome = new WWelcome(this);
     addScreen(welcome);
+    // The library is what the window first shows.
+    showLibrary();
 }
 
 void WSide::connectScreens()
@@ -43,8 +45,6 @@ void WSide::connectScreens()
     connectLibrary();
     connectCourse();
     connectSettings();
-    hideScreens();
-    showLibrary();
 }
 
 void WSide::connectLibrary()

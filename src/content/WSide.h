@@ -24,7 +24,8 @@ class WSide : public QFrame
 {
     Q_OBJECT
 public:
-    // Builds the panel and the library screen.
+    // Builds the panel and the library screen, and shows the library (or the
+    // welcome view when it lists no course).
     explicit WSide(QWidget *parent = nullptr);
 
     // Fixed width of the panel beside the player area.
@@ -38,7 +39,8 @@ public:
     SSettings *settings;
 
     // Builds the downloads, settings and course screens and connects the
-    // screens' buttons; run once the main window is built. Ends on the library.
+    // screens' buttons; run once the main window shows. The new screens start
+    // hidden: the library stays on show.
     void connectScreens();
 
     void showLibrary();

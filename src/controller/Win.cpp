@@ -24,6 +24,7 @@
 #include "settings/SSettings.h"
 #include "shell/BButton.h"
 #include "shell/Config.h"
+#include "shell/Hosts.h"
 #include "shell/Icons.h"
 #include "shell/Logging.h"
 #include "shell/Theme.h"
@@ -36,6 +37,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QScreen>
 #include <QSizeGrip>
 #include <QTimer>
@@ -91,6 +93,8 @@ Win::Win(const QString &packageFile)
     show();
     setCursor(Qt::WaitCursor);
     QApplication::processEvents();
+    // Before any network client: the TLS library starts here, not before the window.
+    Hosts::trustCa();
     engineLoader = new EngineLoader(this);
     Icons::build();
     side->connectScreens();
@@ -133,8 +137,7 @@ Win::Win(const QString &packageFile)
 
 Win::~Win()
 {
-    // The clients of the network manager go before it (it is a member, so it
-    // would otherwise end before the children).
+    // The clients of the network manager go before it.
     delete uploadQueue;
     delete courseService;
     delete engine;
@@ -257,11 +260,12 @@ void Win::applyStoredControls()
 
 void Win::setupNetwork()
 {
-    network.setTransferTimeout(TRANSFER_TIMEOUT_MS);
-    network.setAutoDeleteReplies(true);
+    network = new QNetworkAccessManager(this);
+    network->setTransferTimeout(TRANSFER_TIMEOUT_MS);
+    network->setAutoDeleteReplies(true);
     // TLS errors are never ignored: no reply is told to ignore them, so a failed
     // handshake ends the request with a network error that its sender handles.
-    courseService = new Service(&network, {courseOpen, lid, cid, courseFolder, courseName, packageUser}, this);
+    courseService = new Service(network, {courseOpen, lid, cid, courseFolder, courseName, packageUser}, this);
     courseService->setHooks(serviceHooks());
     uploadQueue = new Uploads(courseService, this);
     connect(uploadQueue, &Uploads::NotStored, this, [this] {

@@ -88,7 +88,7 @@ public:
     // as one that can compose OpenGL, keeping its place, size and state.
     void allowOpenGL();
 
-    QNetworkAccessManager *net() { return &network; }
+    QNetworkAccessManager *net() { return network; }
     // The engine; null until its module has loaded (or when it cannot be).
     Engine *decoder() const { return engine; }
     // Makes the engine when there is none yet, waiting for its module's load
@@ -113,7 +113,9 @@ public:
     QString courseName;
     QPoint pressPosition;   // global pointer position at the drag's press or last move
     QDir courseFolder;
-    QNetworkAccessManager network;
+    // Made once the window shows (its bearer plug-ins load as it is made); a
+    // child, so it ends after the clients that ~Win deletes first.
+    QNetworkAccessManager *network = nullptr;
     QByteArray lid, cid;
     QJsonObject packageUser;
     Engine *engine = nullptr;

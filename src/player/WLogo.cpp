@@ -11,8 +11,9 @@ constexpr int LOGO_SIDE = 110;   // logo size in pixels
 
 QPixmap logoPixmap(qreal ratio)
 {
-    // The logo is an SVG: read it at its final size so it stays sharp.
-    QImageReader reader(":/skin/logo");
+    // The logo is an SVG: read it at its final size so it stays sharp. The
+    // format is named: a reader left to guess loads every image plug-in first.
+    QImageReader reader(":/skin/logo", "svg");
     reader.setScaledSize(QSize(LOGO_SIDE, LOGO_SIDE) * ratio);
     QPixmap pixmap = QPixmap::fromImage(reader.read());
     pixmap.setDevicePixelRatio(ratio);

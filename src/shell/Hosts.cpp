@@ -25,6 +25,7 @@ struct Values {
     QString cdn = KV_DEFAULT_CDN;
     QString site = KV_DEFAULT_SITE;
     QString ca;
+    QString caToTrust;   // the CA file's full path until trustCa has added it
 };
 Values &values()
 {
@@ -67,7 +68,7 @@ bool Hosts::validHost(const QString &value)
     return m.captured(1).isEmpty() || m.captured(1).toInt() <= 65535;
 }
 
-void Hosts::load(const QString &folder)
+void Hosts::load(const QString &folder, CaTrust when)
 {
     Values defaults;
     Values &v = values();
@@ -96,7 +97,18 @@ void Hosts::load(const QString &folder)
     }
     v.ca = ini.value("tls/ca").toString().trimmed();
     if (!v.ca.isEmpty())
-        addCaCertificates(QDir(folder).absoluteFilePath(v.ca));
+        v.caToTrust = QDir(folder).absoluteFilePath(v.ca);
+    if (when == TrustNow)
+        trustCa();
+}
+
+void Hosts::trustCa()
+{
+    Values &v = values();
+    if (v.caToTrust.isEmpty())
+        return;
+    addCaCertificates(v.caToTrust);
+    v.caToTrust.clear();
 }
 
 QString Hosts::service() { return values().service; }

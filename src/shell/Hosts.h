@@ -8,10 +8,16 @@
 class Hosts
 {
 public:
+    // When the CA file named by hosts.ini is trusted: at once, or by trustCa.
+    enum CaTrust { TrustNow, TrustLater };
     // Reads <folder>/hosts.ini; missing file or keys keep the built-in defaults,
     // a malformed value is reported once on standard error and replaced by its
-    // default. Adds the CA file, when named, to the default TLS configuration.
-    static void load(const QString &folder);
+    // default. Adds the CA file, when named, to the default TLS configuration,
+    // at once or (TrustLater) when trustCa is called.
+    static void load(const QString &folder, CaTrust when = TrustNow);
+    // Adds the CA file load left for later, once. The TLS library's start costs
+    // the program's start tens of milliseconds: the window is shown first.
+    static void trustCa();
 
     static QString service();   // host[:port] of the course service (HTTPS)
     static QString cdn();       // CDN domain: servers are dl<N>.<cdn>

@@ -27,7 +27,7 @@ int Startup::loadSettings()
 {
     if (!Database::open())
         return showDbErr();
-    Hosts::load(Database::folder());
+    Hosts::load(Database::folder(), Hosts::TrustLater);   // trusted once the window shows
 
     CONFIG = new Config();
     CONFIG->load();

@@ -112,6 +112,9 @@ private slots:
         WSide side;
         side.resize(350, 600);
         side.show();
+        // The window's first picture already holds the library (here the
+        // welcome view), before the other screens are built.
+        QVERIFY(side.welcome->isVisible());
         side.connectScreens();
         QCOMPARE(side.objectName(), QString("side"));
         QCOMPARE(side.minimumWidth(), 350);

@@ -148,6 +148,29 @@ private slots:
         QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size() > before, added);
     }
 
+    // The program trusts the CA file only once its window shows: load leaves
+    // it for trustCa, which adds it once however often it is called.
+    void hostsCaTrustedLater()
+    {
+        const QString dir = TestEnv::root() + "/hosts-ca-later";
+        QString error;
+        QVERIFY2(DevServer::makeCertificates(dir, &error), qPrintable(error));
+        QFile ini(dir + "/hosts.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[tls]\nca=ca.crt\n");
+        ini.close();
+        auto count = [] { return QSslConfiguration::defaultConfiguration().caCertificates().size(); };
+        const int before = count();
+        Hosts::load(dir, Hosts::TrustLater);
+        QCOMPARE(count(), before);
+        QCOMPARE(Hosts::caFile(), QString("ca.crt"));
+        Hosts::trustCa();
+        const int trusted = count();
+        QVERIFY(trusted > before);
+        Hosts::trustCa();
+        QCOMPARE(count(), trusted);
+    }
+
     void styleSheetUsesThePalette()
     {
         const QString sheet = Theme::styleSheet();
