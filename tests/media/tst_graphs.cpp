@@ -393,6 +393,28 @@ private slots:
         av_frame_free(&out);
     }
 
+    // The decoder keeps the pictures others are predicted from: the overlay
+    // is never drawn on the decoded picture itself (it would spread into the
+    // frames that follow).
+    void overlayLeavesTheDecodedPictureAlone()
+    {
+        Overlay overlay;
+        QCOMPARE(overlay.Set(threeImages(0, QByteArray(Overlay::TABLE_SIZE, char(0x25)))), 0);
+        overlay.Restart();
+        Codec codec(videoCodec());
+        VideoGraph graph;
+        graph.Build(codec.get(), VIDEO_TB, overlay.First(), QSize(), true, 1);
+        AVFrame *in = blackFrame(0);
+        graph.Feed(in, overlay);
+        AVFrame *out = graph.Pull();
+        QVERIFY(out);
+        const int c = IMAGE_SIDE / 2;
+        QVERIFY(qAbs(lumaAt(out, c, c) - 235) <= LUMA_TOLERANCE);   // image 2 at the top left
+        QCOMPARE(lumaAt(in, c, c), int(LUMA_BLACK));
+        av_frame_free(&in);
+        av_frame_free(&out);
+    }
+
     // With period 60, a seek from 30 s to 150 s applies table entry 2 at the
     // first frame after it; frames within one period send no new place.
     void periodAfterSeek()
