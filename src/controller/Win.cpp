@@ -99,6 +99,7 @@ Win::Win(const QString &packageFile)
     Icons::build();
     side->connectScreens();
     side->settings->examGuard = [this] { return confirmCloseDuringExam(); };
+    side->settings->outputDevices = [this] { return needEngine() ? engine->OutputDevices() : QStringList(); };
 
     session = new Session(this);
     // The download manager pauses while a media item plays and takes "Add to Download List".

@@ -26,6 +26,21 @@ QAudioDeviceInfo chooseDevice()
     return device;
 }
 
+} // namespace
+
+QStringList AudioChoice::OutputDevices()
+{
+    QStringList names;
+    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo &d : devices) {
+        if (d.realm() == QLatin1String(SERVER_REALM))
+            names << d.deviceName();
+    }
+    return names;
+}
+
+namespace {
+
 void applySampleSetting(QAudioFormat &format, const QString &asample)
 {
     if (asample == QLatin1String("Int16")) {

@@ -5,6 +5,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QStringList>
 
 class AudioChoice
 {
@@ -19,6 +20,9 @@ public:
     // Device by the setting adevice (realm "default"), format from the device's
     // preferred one and the settings. channels: the audio decoder's count.
     static AudioChoice Choose(int channels);
+    // Names of the sound server's output devices (realm "default"), as listed:
+    // what the setting adevice may name. Tens of milliseconds. Any thread.
+    static QStringList OutputDevices();
     // The format rules alone, from a preferred format (testable without a device).
     static AudioChoice FromPreferred(const QAudioFormat &preferred, int channels, int amono,
                                      int arate, const QString &asample);

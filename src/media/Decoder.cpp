@@ -161,6 +161,11 @@ void Decoder::Open(const MediaItem &item)
     }, Qt::QueuedConnection);
 }
 
+QStringList Decoder::OutputDevices() const
+{
+    return AudioChoice::OutputDevices();
+}
+
 bool Decoder::SetPlaying(int p)
 {
     if (abort || (!player->Running() && p == 0))

@@ -77,6 +77,7 @@ public:
 
     // --- state other engine parts read (any thread) ---
     int PendingOpens() const override { return pendingOpens; }
+    QStringList OutputDevices() const override;
     bool Opened() const { return opened; }
     bool Aborted() const { return abort; }
     // Set by the Player on a device failure: the open routine ends quietly.

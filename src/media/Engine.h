@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 extern "C" {
@@ -49,7 +50,7 @@ public:
     static constexpr const char *FACTORY = "kvCreateEngine";
     // Raised with every change of this class's operations or signals: a module
     // left over from another build is refused instead of called wrongly.
-    static constexpr int INTERFACE_VERSION = 1;
+    static constexpr int INTERFACE_VERSION = 2;
     using Factory = Engine *(*)(int version);
 
     using QThread::QThread;
@@ -74,6 +75,9 @@ public:
     virtual void Stop(bool wait) = 0;
     // Opens asked for whose queued step has not run yet.
     virtual int PendingOpens() const = 0;
+    // The sound server's output devices by name (the settings screen offers
+    // them): the program itself links no sound library.
+    virtual QStringList OutputDevices() const = 0;
 
 signals:
     void Started(WMedia *item, int width, int height);

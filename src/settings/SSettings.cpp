@@ -8,7 +8,6 @@
 #include "shell/WDialog.h"
 #include "shell/WSlider.h"
 
-#include <QAudioDeviceInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,8 +43,6 @@ constexpr int QUALITY_SPACING = 25;
 // The download window: start hours 0..23, end at most midnight.
 constexpr int LAST_START_HOUR = 23;
 constexpr int MIDNIGHT = 24;
-// Audio devices of this plugin realm belong to the system's sound server.
-const char *const SERVER_REALM = "default";
 const char *const OFF = "Off";
 const char *const AUTO = "Auto";
 } // namespace
@@ -262,20 +259,9 @@ void SSettings::listDevices()
     const QSignalBlocker blocker(device);
     while (device->count() > 1)
         device->removeItem(1);
-    device->addItems(outputDevices());
+    if (outputDevices)
+        device->addItems(outputDevices());
     device->setCurrentText(CONFIG->adevice);
-}
-
-// The output devices of the system's sound server, by name, as listed.
-QStringList SSettings::outputDevices() const
-{
-    QStringList names;
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &d : devices) {
-        if (d.realm() == QLatin1String(SERVER_REALM))
-            names << d.deviceName();
-    }
-    return names;
 }
 
 // ---------------------------------------------------------------- behaviour

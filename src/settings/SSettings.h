@@ -63,6 +63,9 @@ public:
     // exam runs and the program must stay (the main window has said why).
     // Unset: nothing keeps the program.
     std::function<bool()> examGuard;
+    // The sound server's output devices by name, asked each time the screen
+    // shows (the main window asks the media engine). Unset: only the default entry.
+    std::function<QStringList()> outputDevices;
     QPushButton *reset;
 
 signals:
@@ -90,7 +93,6 @@ private:
     void buildAudio();
     void buildReset();
     void listDevices();
-    QStringList outputDevices() const;
 
     // behaviour
     void languageChanged(const QString &text);

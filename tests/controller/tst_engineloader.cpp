@@ -5,12 +5,14 @@
 // checked by shell_install.
 
 #include "content/WMedia.h"
+#include "content/WSide.h"
 #include "content/WText.h"
 #include "controller/EngineLoader.h"
 #include "controller/Win.h"
 #include "lessons/MError.h"
 #include "lessons/MText.h"
 #include "player/WMain.h"
+#include "settings/SSettings.h"
 #include "shell/Hosts.h"
 #include "support/TestEnv.h"
 
@@ -97,6 +99,7 @@ private slots:
         QVERIFY(loader);
         QTRY_VERIFY(loader->finished());
         QCOMPARE(win->decoder(), nullptr);
+        QVERIFY(win->sidePanel()->settings->outputDevices().isEmpty());   // the default entry alone
 
         const QJsonObject video{{"type", "vid"}, {"stat", 1}, {"_id", "5f0000000000000000000001"},
                                 {"name", "Video"}, {"time", 60000}, {"size", QJsonArray{1000, 0}},

@@ -4,6 +4,7 @@
 
 #include "content/WExam.h"
 #include "content/WMedia.h"
+#include "content/WSide.h"
 #include "controller/Session.h"
 #include "controller/Win.h"
 #include "lessons/MError.h"
@@ -11,6 +12,7 @@
 #include "player/WFoot.h"
 #include "player/WMain.h"
 #include "player/WRate.h"
+#include "settings/SSettings.h"
 #include "shell/Config.h"
 #include "shell/ConfigRows.h"
 #include "shell/Hosts.h"
@@ -98,6 +100,14 @@ private slots:
         QVERIFY(UploadRows::clear());
         QVERIFY(MetaRows::clear());
         closeDialogs();
+    }
+
+    // The settings screen offers the sound server's devices, which the window
+    // asks of the engine (the program links no sound library of its own).
+    void settingsOfferTheEnginesDevices()
+    {
+        const QStringList devices = win->sidePanel()->settings->outputDevices();
+        QVERIFY2(devices.contains("null_out"), qPrintable(devices.join(", ")));
     }
 
     void units_data()

@@ -2,6 +2,7 @@
 // member, the buffer written only on release, the language change with its
 // restart, and the database reset that keeps the course folders.
 #include "shell/WSlider.h"
+#include "media/AudioChoice.h"
 #include "settings/SSettings.h"
 #include "shell/Config.h"
 #include "shell/ConfigRows.h"
@@ -152,6 +153,7 @@ class TestSettings : public QObject
     void build()
     {
         screen = new SSettings(nullptr, restart.make());
+        screen->outputDevices = &AudioChoice::OutputDevices;   // as the engine lists them
         screen->resize(350, 700);
         screen->show();   // lists the sound server's devices
         QVERIFY(QTest::qWaitForWindowExposed(screen));

@@ -101,7 +101,7 @@ private slots:
         const QString program = neededOf(m_prefix.filePath("bin/kestrova"));
         const QString module = neededOf(m_prefix.filePath("lib/kestrova/kestrova-engine.so"));
         QVERIFY2(program.contains("libQt5Widgets") && program.contains("libavutil"), qPrintable(program));
-        for (const char *library : {"libavcodec", "libavformat", "libavfilter", "libswresample"})
+        for (const char *library : {"libavcodec", "libavformat", "libavfilter", "libswresample", "libQt5Multimedia"})
             QVERIFY2(!program.contains(library), qPrintable(program));
         QVERIFY2(module.contains("libavcodec") && module.contains("libavformat"), qPrintable(module));
     }
