@@ -391,7 +391,15 @@ private slots:
         fetchThreadIdle();
         QCOMPARE(fileBytes().size(), served.size());
         QVERIFY(fileBytes() == served);
-        QCOMPARE(cdnRequests().size(), 1);
+        // One request of the fetch's own. Qt sends a request again by itself
+        // when the kept-alive connection it chose turns out closed (the server
+        // ended the previous row's endless reply): the server then sees the
+        // same request twice, with the same request number.
+        QStringList numbers;
+        for (const DevRequest &r : cdnRequests())
+            numbers << r.query.queryItemValue("r");
+        numbers.removeDuplicates();
+        QVERIFY2(numbers.size() == 1, qPrintable(numbers.join(", ")));
     }
 
     // A server that answers 500 forever: restarts wait for the growing pause,
