@@ -11,35 +11,32 @@ namespace {
 // device name may select.
 const char *const SERVER_REALM = "default";
 
+// The sound server's output devices, as listed (tens of milliseconds: every
+// sound system is asked).
+QList<QAudioDeviceInfo> serverDevices()
+{
+    QList<QAudioDeviceInfo> found;
+    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    for (const QAudioDeviceInfo &d : devices) {
+        if (d.realm() == QLatin1String(SERVER_REALM))
+            found << d;
+    }
+    return found;
+}
+
 QAudioDeviceInfo chooseDevice()
 {
     QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    // The setting's default text names no device: listing them all (tens of
-    // milliseconds, every sound system asked) would change nothing.
+    // The setting's default text names no device: listing them all would
+    // change nothing.
     if (CONFIG->adevice == QLatin1String(Config::DEFAULT_DEVICE))
         return device;
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &d : devices) {
-        if (d.realm() == QLatin1String(SERVER_REALM) && d.deviceName() == CONFIG->adevice)
+    for (const QAudioDeviceInfo &d : serverDevices()) {
+        if (d.deviceName() == CONFIG->adevice)
             device = d;   // the last match wins
     }
     return device;
 }
-
-} // namespace
-
-QStringList AudioChoice::OutputDevices()
-{
-    QStringList names;
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &d : devices) {
-        if (d.realm() == QLatin1String(SERVER_REALM))
-            names << d.deviceName();
-    }
-    return names;
-}
-
-namespace {
 
 void applySampleSetting(QAudioFormat &format, const QString &asample)
 {
@@ -79,6 +76,14 @@ QByteArray normalise(QAudioFormat &format)
 }
 
 } // namespace
+
+QStringList AudioChoice::OutputDevices()
+{
+    QStringList names;
+    for (const QAudioDeviceInfo &d : serverDevices())
+        names << d.deviceName();
+    return names;
+}
 
 void AudioChoice::WarmUp()
 {

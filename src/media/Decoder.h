@@ -74,10 +74,11 @@ public:
     void ApplyVideoSettings() override;
     // Ends the current media; with wait also ends the Decoder thread (at exit).
     void Stop(bool wait) override;
+    // The sound server's output devices by name (AudioChoice::OutputDevices).
+    QStringList OutputDevices() const override;
 
     // --- state other engine parts read (any thread) ---
     int PendingOpens() const override { return pendingOpens; }
-    QStringList OutputDevices() const override;
     bool Opened() const { return opened; }
     bool Aborted() const { return abort; }
     // Set by the Player on a device failure: the open routine ends quietly.

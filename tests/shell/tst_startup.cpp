@@ -124,6 +124,8 @@ private slots:
         QTest::addColumn<QString>("ca");
         QTest::addColumn<bool>("added");
         QTest::newRow("valid, padded past the cap") << "huge.pem" << false;
+        QTest::newRow("a folder") << "certs.d" << false;
+        QTest::newRow("no PEM inside") << "notes.txt" << false;
         QTest::newRow("valid") << "ca.crt" << true;
     }
     void hostsCaFileIsChecked()
@@ -139,6 +141,13 @@ private slots:
         QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
         huge.write(cert.readAll() + QByteArray(2 * 1024 * 1024, '\n'));
         huge.close();
+        QVERIFY(QDir(dir).mkpath("certs.d"));   // a folder holding a valid certificate
+        QFile::remove(dir + "/certs.d/ca.crt");
+        QVERIFY(QFile::copy(dir + "/ca.crt", dir + "/certs.d/ca.crt"));
+        QFile notes(dir + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        notes.write("-----BEGIN NOTHING-----\nnot a certificate\n");
+        notes.close();
         QFile ini(dir + "/hosts.ini");
         QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[tls]\nca=" + ca.toUtf8() + "\n");
