@@ -39,6 +39,11 @@ constexpr double FALLBACK_FRAME_US = 40000;
 // A resume position closer than this to the end starts the media from 0.
 constexpr int RESUME_TAIL_SECONDS = 30;
 
+// Sample rates above this never carry a half-rate core with spectral band
+// replication: an AAC-LC stream above it decodes at the rate its header states.
+constexpr int SBR_CORE_MAX_RATE = 24000;
+constexpr int AAC_LC = 2;   // MPEG-4 audio object type
+
 // Sends a packet (null: drain) and hands every frame the decoder yields to
 // onFrame. A send refused because the decoder is full is retried after its
 // frames were taken, so no packet and no frame is lost. True when the packet
@@ -61,6 +66,34 @@ bool decode(AVCodecContext *codec, const AVPacket *packet, AVFrame *frame, F onF
     return r >= 0;
 }
 } // namespace
+
+// The header of an MP4 file may state everything the engine needs of every
+// stream, and the probe that decodes a first frame of each stream
+// (avformat_find_stream_info, some 40 ms for 1080p H.264) is then skipped:
+// its duration, a size for every video stream (the video graph takes its
+// pixel format from the first decoded frame) and, for audio, AAC-LC above
+// 24 kHz, whose decoder knows its sample format at once and whose rate and
+// channels cannot change with the first frame (a core that SBR or parametric
+// stereo doubles says so only in the frames).
+bool Decoder::HeaderDescribesStreams(const AVFormatContext *format)
+{
+    if (format->iformat != av_find_input_format("mp4") || format->duration == AV_NOPTS_VALUE)
+        return false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        const AVCodecParameters *p = stream->codecpar;
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (p->codec_type == AVMEDIA_TYPE_VIDEO
+            && (p->codec_id == AV_CODEC_ID_NONE || p->width <= 0 || p->height <= 0))
+            return false;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO
+            && (p->codec_id != AV_CODEC_ID_AAC || p->extradata_size < 2 || (p->extradata[0] >> 3) != AAC_LC
+                || p->sample_rate <= SBR_CORE_MAX_RATE || p->ch_layout.nb_channels < 1))
+            return false;
+    }
+    return true;
+}
 
 static_assert(Decoder::SEEK_BACK == AVSEEK_FLAG_BACKWARD, "a backward skip is FFmpeg's backward seek");
 
@@ -333,10 +366,12 @@ void Decoder::openDemuxer()
     if (r < 0)
         throw EX(EX::OPEN_INPUT, r);
     demuxerOpen = true;
-    r = avformat_find_stream_info(format, nullptr);
-    reader->Rethrow();
-    if (r < 0)
-        throw EX(EX::STREAM_INFO, r);
+    if (!HeaderDescribesStreams(format)) {
+        r = avformat_find_stream_info(format, nullptr);
+        reader->Rethrow();
+        if (r < 0)
+            throw EX(EX::STREAM_INFO, r);
+    }
     duration = format->duration == AV_NOPTS_VALUE ? 0 : int(format->duration / AV_TIME_BASE);
 }
 
@@ -395,8 +430,18 @@ void Decoder::openVideo(AVStream *stream)
     videoStream = stream;
     const AVRational fps = av_guess_frame_rate(format, stream, nullptr);
     frameInterval = fps.num > 0 && fps.den > 0 ? 1e6 * fps.den / fps.num : FALLBACK_FRAME_US;
-    videoGraph->Build(videoCodec, stream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
+    // The graph is built at the first decoded frame, which states the pixel
+    // format; a missing mark stops the video before it starts.
+    if (!overlay->First())
+        throw EX(EX::VOIN_ALLOC);
+}
+
+// The graph for the frames that come, with the overlay at its first place.
+void Decoder::buildVideoGraph(const AVFrame *first)
+{
+    videoGraph->Build(first, videoStream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
                       settings.gpu, settings.quality);
+    sizeChanged = false;
 }
 
 // A later audio stream replaces an earlier one (the Player restarts with it).
@@ -703,6 +748,8 @@ void Decoder::videoFrameReady(AVFrame *frame)
             counts.droppedQueue += 1;
         return;
     }
+    if (!videoGraph->Built())
+        buildVideoGraph(frame);
     videoGraph->Feed(frame, *overlay);
     // A frame is on time while the audio written before it ends no later than
     // one shown frame interval after it (frames that the rate drops widen it).

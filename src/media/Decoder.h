@@ -99,6 +99,9 @@ public:
     // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
     // with queued frames in the output queue and the Player's skip flag.
     static bool DropFrame(double n, double rate, int queued, bool skip);
+    // True when an opened file's header states all the engine needs of its
+    // streams, so that no first frames are decoded to learn them.
+    static bool HeaderDescribesStreams(const AVFormatContext *format);
     // Frame threads of the video decoder: one per two cores, at least one, at most four.
     static int VideoThreads();
 
@@ -127,6 +130,7 @@ private:
     void doSeek();
     int seekStream(AVStream *stream, int64_t ts, int flags);
     void applyChanges();
+    void buildVideoGraph(const AVFrame *first);
     void rebuildVideoGraph();
     void atEnd();
     void waitForSeek();

@@ -50,8 +50,22 @@ const char *VideoGraph::ScaleFlags(int quality)
     }
 }
 
+void VideoGraph::Build(const AVFrame *first, AVRational tb, const AVFrame *overlayImage, QSize target,
+                       bool gpuPath, int qualityLevel)
+{
+    build(first->width, first->height, first->format, first->sample_aspect_ratio, tb, overlayImage, target,
+          gpuPath, qualityLevel);
+}
+
 void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame *overlayImage,
                        QSize target, bool gpuPath, int qualityLevel)
+{
+    build(codec->width, codec->height, codec->pix_fmt, codec->sample_aspect_ratio, tb, overlayImage, target,
+          gpuPath, qualityLevel);
+}
+
+void VideoGraph::build(int width, int height, int pixelFormat, AVRational sar, AVRational tb,
+                       const AVFrame *overlayImage, QSize target, bool gpuPath, int qualityLevel)
 {
     Free();
     if (!overlayImage)
@@ -65,7 +79,7 @@ void VideoGraph::Build(const AVCodecContext *codec, AVRational tb, const AVFrame
     graph->nb_threads = gpu ? 1 : CpuThreads();
 
     in = add("buffer", "vin",
-             bufferArgs(codec->width, codec->height, codec->pix_fmt, codec->sample_aspect_ratio, tb),
+             bufferArgs(width, height, pixelFormat, sar, tb),
              EX::VIN_ALLOC, EX::VIN_INIT);
     overlayIn = add("buffer", "voin",
                     bufferArgs(overlayImage->width, overlayImage->height, overlayImage->format,

@@ -32,10 +32,14 @@ public:
     // The overlay blends a small image: one thread is enough.
     static constexpr int OVERLAY_THREADS = 1;
 
-    // Builds the graph for the decoder and stream time base. overlayImage
-    // describes "voin" (all overlay images share it). gpu and quality are the
-    // settings vgpu and vquality; target is the renderer size in device pixels
-    // (CPU path). Throws EX 614..632 and 716.
+    // Builds the graph for pictures like first (its size, pixel format and
+    // aspect) and the stream time base. overlayImage describes "voin" (all
+    // overlay images share it). gpu and quality are the settings vgpu and
+    // vquality; target is the renderer size in device pixels (CPU path).
+    // Throws EX 614..632 and 716.
+    void Build(const AVFrame *first, AVRational timeBase, const AVFrame *overlayImage, QSize target, bool gpu,
+               int quality);
+    // As above, for the pictures the decoder states it yields.
     void Build(const AVCodecContext *codec, AVRational timeBase, const AVFrame *overlayImage,
                QSize target, bool gpu, int quality);
     // New target size (CPU path only; nothing on the GPU path). Throws EX 702, 703.
@@ -56,6 +60,9 @@ public:
     static const char *ScaleFlags(int quality);
 
 private:
+    void build(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase,
+               const AVFrame *overlayImage, QSize target, bool gpu, int quality);
+
     AVFilterContext *in = nullptr;
     AVFilterContext *overlayIn = nullptr;
     AVRational timeBase{1, 1};

@@ -35,6 +35,8 @@ const QByteArray DASH = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 } // namespace
 
+Q_DECLARE_METATYPE(MediaFixtures::Kind)
+
 class TestContainers : public QObject
 {
     Q_OBJECT
@@ -114,6 +116,48 @@ private slots:
         QVERIFY(started.isEmpty());
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors[0][0].toInt(), 602);
+    }
+
+    // The engine skips the probe that decodes first frames only where the
+    // header states what the first frames would: a doubt means the probe.
+    void headerDescribesStreams_data()
+    {
+        QTest::addColumn<MediaFixtures::Kind>("kind");
+        QTest::addColumn<QStringList>("remux");   // ffmpeg output options, else the fixture as made
+        QTest::addColumn<bool>("described");
+        const QStringList none;
+        QTest::newRow("mp4, H.264 + AAC 44.1 kHz") << MediaFixtures::Mp4 << none << true;
+        QTest::newRow("mp4, video only") << MediaFixtures::VideoOnly << none << true;
+        QTest::newRow("mp4, two video streams") << MediaFixtures::TwoVideo << none << true;
+        QTest::newRow("mp4, 4:4:4 video") << MediaFixtures::Yuv444 << none << true;
+        // a 22 kHz AAC core may be doubled by SBR, and a mono one made stereo
+        QTest::newRow("mp4, AAC 22 kHz mono") << MediaFixtures::LowRateAac << none << false;
+        QTest::newRow("mp4, MP3 sound")
+            << MediaFixtures::Mp3 << QStringList{"-c", "copy", "-f", "mp4"} << false;
+        // fragments: the header states no duration
+        QTest::newRow("fragmented mp4")
+            << MediaFixtures::Mp4 << QStringList{"-c", "copy", "-movflags", "frag_keyframe+empty_moov", "-f", "mp4"}
+            << false;
+        QTest::newRow("webm") << MediaFixtures::WebM << none << false;
+        QTest::newRow("mp3") << MediaFixtures::Mp3 << none << false;
+    }
+    void headerDescribesStreams()
+    {
+        QFETCH(MediaFixtures::Kind, kind);
+        QFETCH(QStringList, remux);
+        QFETCH(bool, described);
+        KV_MEDIA(source, kind);
+        QString path = source;
+        if (!remux.isEmpty()) {
+            path = dir.filePath(QString("remuxed-%1").arg(++idCounter));
+            QVERIFY2(MediaFixtures::ffmpeg(QStringList{"-i", source} + remux + QStringList{path}),
+                     qPrintable(MediaFixtures::error()));
+        }
+        AVFormatContext *format = nullptr;
+        QCOMPARE(avformat_open_input(&format, QFile::encodeName(path).constData(), nullptr, nullptr), 0);
+        const bool result = Decoder::HeaderDescribesStreams(format);
+        avformat_close_input(&format);
+        QCOMPARE(result, described);
     }
 };
 

@@ -195,6 +195,10 @@ private slots:
         QTest::newRow("mp3 complete") << MediaFixtures::Mp3 << false << 0 << 0;
         QTest::newRow("video only complete") << MediaFixtures::VideoOnly << false << 160 << 120;
         QTest::newRow("mp4 from the cdn") << MediaFixtures::Mp4 << true << 160 << 120;
+        // the video graph is made for the first picture's format, unknown before it
+        QTest::newRow("mp4 4:4:4 complete") << MediaFixtures::Yuv444 << false << 160 << 120;
+        QTest::newRow("mp4 4:4:4 from the cdn") << MediaFixtures::Yuv444 << true << 160 << 120;
+        QTest::newRow("mp4 22 kHz mono sound") << MediaFixtures::LowRateAac << false << 160 << 120;
     }
     // Every frame reaches the screen, including those the decoder still held
     // at the end of the file; a complete file never reports loading; the media

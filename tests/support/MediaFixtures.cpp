@@ -95,6 +95,14 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
         return video(seconds)
             + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-g", "250"}
             + FASTSTART + QStringList{"-output_ts_offset", "-2.5", "-avoid_negative_ts", "disabled"};
+    case MediaFixtures::Yuv444:
+        *suffix = ".mp4";
+        return video(seconds)
+            + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv444p", "-g", "25"} + FASTSTART;
+    case MediaFixtures::LowRateAac:
+        *suffix = ".mp4";
+        return video(seconds) + sine(seconds, 22050) + H264
+            + QStringList{"-c:a", "aac", "-ac", "1", "-b:a", "32k"} + FASTSTART + QStringList{"-shortest"};
     case MediaFixtures::Corrupt:
         break;
     }

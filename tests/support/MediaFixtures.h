@@ -22,6 +22,8 @@ public:
         SubtitlesOnly,   // Matroska holding one text subtitle stream and nothing else
         NegativeStart,   // H.264 160x120, no sound, an edit list starting 2.5 s into it:
                          // the frames before the edit come with timestamps from -2.5 s
+        Yuv444,          // H.264 4:4:4 160x120 25 fps, no sound, faststart
+        LowRateAac,      // H.264 160x120 25 fps + AAC mono 22.05 kHz, faststart
     };
 
     // Path of the fixture of that kind and length in seconds; empty when it
