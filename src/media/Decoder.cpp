@@ -31,8 +31,9 @@ constexpr int AUDIO_THREADS = 1;
 constexpr int QUEUE_LOW = 3;
 // After an open or a seek the device takes its first buffer of sound at once,
 // so the queue runs low while nothing is short: video does not give way until
-// the queue has held more than QUEUE_LOW entries, or for at most this many
-// frames (a decoder slower than real time still lets the sound go first).
+// the device has been handed a buffer of sound and the queue then holds more
+// than QUEUE_LOW entries, or for at most this many frames (a decoder slower
+// than real time still lets the sound go first).
 constexpr int PRIMING_FRAMES = 15;
 // Frame interval assumed when a stream states no frame rate: 25 frames a second.
 constexpr double FALLBACK_FRAME_US = 40000;
@@ -307,6 +308,7 @@ void Decoder::resetForOpen()
     abort = false;
     videoFrames = 0;
     priming = true;
+    primingMark = 0;   // the Player counts from its Start
     firstQueued = false;
     audioClock = Player::NO_TIME;
     reader->Reset();
@@ -601,6 +603,7 @@ void Decoder::doSeek()
     }
     videoFrames = 0;
     priming = true;
+    primingMark = player->Written();
     audioClock = Player::NO_TIME;
     silence->Restart();
     seekPending = false;
@@ -739,7 +742,9 @@ void Decoder::videoFrameReady(AVFrame *frame)
     videoFrames += 1;
     counts.decoded += 1;
     const int queued = player->Count();
-    if (queued > QUEUE_LOW || n >= PRIMING_FRAMES)
+    const int buffer = player->BufferBytes();
+    const bool fed = buffer > 0 && player->Written() >= primingMark + buffer;
+    if ((queued > QUEUE_LOW && fed) || n >= PRIMING_FRAMES)
         priming = false;
     if (DropFrame(n, rate, queued, skipping || priming)) {
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))

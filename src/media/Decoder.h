@@ -182,6 +182,7 @@ private:
     PipelineSettings settings;         // read from the configuration at each open
     double videoFrames = 0;            // video frames decoded since the open or the last seek
     bool priming = true;               // the queue has not yet filled since the open or the last seek
+    qint64 primingMark = 0;            // the Player's Written() when priming began
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek

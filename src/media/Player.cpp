@@ -40,6 +40,7 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     format = newFormat;
     written = 0;
     underruns = 0;
+    bufferBytes = 0;
     audioEnd = NO_TIME;
     {
         QMutexLocker locker(&lock);
@@ -52,11 +53,11 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
 
 void Player::Push(AVFrame *frame, qint64 start, qint64 end, int rgbQuality)
 {
+    const Entry entry{frame, start, end, rgbQuality};
     QMutexLocker locker(&lock);
-    while (count >= QUEUE_LIMIT && running)
+    while ((count >= QUEUE_LIMIT || (entry.video() && videoCount >= VIDEO_LIMIT)) && running)
         notFull.wait(&lock);
     if (running) {
-        const Entry entry{frame, start, end, rgbQuality};
         int at = queue.size();
         if (entry.video() && start != NO_TIME) {
             while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME
@@ -65,6 +66,7 @@ void Player::Push(AVFrame *frame, qint64 start, qint64 end, int rgbQuality)
         }
         queue.insert(at, entry);
         ++count;
+        videoCount += entry.video();
     } else {
         av_frame_free(&frame);
     }
@@ -102,6 +104,7 @@ void Player::clearLocked()
         av_frame_free(&frame);
     }
     count = 0;
+    videoCount = 0;
     notFull.wakeOne();
 }
 
@@ -177,6 +180,7 @@ Player::Entry Player::takeFrame()
         return Entry{nullptr, NO_TIME, NO_TIME, 0};
     const Entry entry = queue.dequeue();
     --count;
+    videoCount -= entry.video();
     inHand = true;
     notFull.wakeOne();
     return entry;
@@ -232,6 +236,7 @@ bool Player::openOutput()
     // Some devices start with a non-null I/O device and an error all the same.
     if (!io || deviceFailed())
         return false;
+    bufferBytes = output->bufferSize();
     period = output->periodSize();
     if (period <= 0)
         period = bytesPerFrame * (format.sampleRate() / FALLBACK_PERIODS_PER_SECOND);

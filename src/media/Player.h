@@ -41,6 +41,11 @@ public:
     // At most this many frames wait in the queue: bounds memory and the lag
     // between decoding and hearing.
     static constexpr int QUEUE_LIMIT = 31;
+    // Of which at most this many are pictures (a fifth of a second at 30 frames
+    // a second): a picture is hundreds of times the bytes of a frame of sound,
+    // and the sound queued before them, with the device's own buffer, still
+    // covers a decoder that stalls for a quarter of a second.
+    static constexpr int VIDEO_LIMIT = 6;
 
     explicit Player(QObject *parent = nullptr);
     ~Player() override;   // stops the thread and waits for it
@@ -85,6 +90,8 @@ public:
     int Underruns() const { return underruns; }
     // Any thread: bytes of one device write (a period), 0 before the output opened.
     int PeriodBytes() const { return period; }
+    // Any thread: bytes the device buffers, 0 until the output of this Start opened.
+    int BufferBytes() const { return bufferBytes; }
 
 signals:
     // A video frame is due; the receiver owns the frame and frees it.
@@ -125,6 +132,7 @@ private:
     QWaitCondition notEmpty, notFull, resume;
     QQueue<Entry> queue;        // guarded by lock
     int count = 0;              // guarded by lock
+    int videoCount = 0;         // guarded by lock: pictures among them
     bool inHand = false;        // guarded by lock: a frame taken from the queue is being written or painted
     std::atomic<qint64> written{0};
     std::atomic<int> underruns{0};
@@ -138,5 +146,6 @@ private:
     quint8 *chunk = nullptr;
     RgbConvert rgb;
     std::atomic<int> period{0};
+    std::atomic<int> bufferBytes{0};
     int bytesPerFrame = 0;
 };

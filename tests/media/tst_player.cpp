@@ -268,6 +268,35 @@ private slots:
         player.wait();
     }
 
+    // Pictures have a bound of their own, well under the queue's: sound
+    // still queues behind them, and Clear forgets the pictures it released.
+    void pictureBound()
+    {
+        Player player;
+        player.Start(device, stereo16());
+        player.SetPlaying(false);
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < Player::VIDEO_LIMIT; ++i)
+                player.Push(planarVideo());
+            player.Push(audio());
+            QCOMPARE(player.Count(), Player::VIDEO_LIMIT + 1);
+            std::atomic<bool> pushed{false};
+            std::thread producer([&] {
+                player.Push(planarVideo());
+                pushed = true;
+            });
+            QTest::qWait(100);
+            QVERIFY(!pushed);
+            player.Clear();
+            QTRY_VERIFY(pushed);
+            producer.join();
+            QCOMPARE(player.Count(), 1);
+            player.Clear();
+        }
+        player.Stop();
+        player.wait();
+    }
+
     // A device that cannot be opened raises Error 4 with the QAudio error
     // number, after the abort hook, and the Player stops.
     void deviceFailure()
