@@ -612,7 +612,8 @@ void Decoder::doSeek()
 
 void Decoder::applyChanges()
 {
-    if (outputChanged.exchange(false) && videoGraph->Built())
+    // A change that comes before the first frame waits for its graph.
+    if (videoGraph->Built() && outputChanged.exchange(false))
         rebuildVideoGraph();
     if (videoGraph->Built() && !videoGraph->Gpu() && sizeChanged.exchange(false))
         videoGraph->SetSize(QSize(videoWidth, videoHeight));
