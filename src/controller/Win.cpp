@@ -92,7 +92,9 @@ Win::Win(const QString &packageFile)
 
     show();
     setCursor(Qt::WaitCursor);
-    QApplication::processEvents();
+    // Draws the window now. A click on the library it shows waits until the
+    // window is built and its rows answer: taken here, it would be lost.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // Before any network client: the TLS library starts here, not before the window.
     Hosts::trustCa();
     engineLoader = new EngineLoader(this);
