@@ -15,6 +15,11 @@ namespace {
 
 // Digits of the tempo and volume texts: enough for any slider position.
 constexpr int NUMBER_DIGITS = 6;
+// Sample rates sound is made at. A file may state any other: the tempo
+// filter's window is a 24th of a second of samples, and below 24 Hz FFmpeg
+// stops the program on its own check instead of refusing the rate.
+constexpr int MIN_SAMPLE_RATE = 1000;
+constexpr int MAX_SAMPLE_RATE = 768000;
 
 // The decoder's channel layout mask; a stream without a named layout gets the
 // usual layout of its channel count, so that "ain" can be described.
@@ -45,6 +50,8 @@ void AudioGraph::Build(const AVCodecContext *codec, AVRational timeBase, double 
                        const AudioChoice &device)
 {
     Free();
+    if (codec->sample_rate < MIN_SAMPLE_RATE || codec->sample_rate > MAX_SAMPLE_RATE)
+        throw EX(EX::AIN_INIT, AVERROR(EINVAL));
     allocate(EX::AUDIO_GRAPH);
     graph->nb_threads = 1;
 

@@ -290,6 +290,38 @@ private slots:
         QVERIFY2(std::fabs(peak - 0.4f) < 0.05f, qPrintable(QString::number(peak)));
     }
 
+    // A file may state any sample rate: one no sound is made at is refused as
+    // the source's description (646), never left to FFmpeg's own checks,
+    // which stop the program below 24 Hz.
+    void audioRateChecked_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("code");
+        QTest::newRow("4 Hz") << 4 << 646;
+        QTest::newRow("23 Hz") << 23 << 646;
+        QTest::newRow("999 Hz") << 999 << 646;
+        QTest::newRow("8 kHz") << 8000 << 0;
+        QTest::newRow("768 kHz") << 768000 << 0;
+        QTest::newRow("a million Hz") << 1000000 << 646;
+    }
+    void audioRateChecked()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, code);
+        Codec codec(audioCodec());
+        codec->sample_rate = rate;
+        AudioGraph graph;
+        int thrown = 0;
+        try {
+            graph.Build(codec.get(), AVRational{1, rate}, 1.0, 1.0,
+                        AudioChoice::FromPreferred(QAudioFormat(), 2, 0, 44100, "Int16"));
+        } catch (const EX &e) {
+            thrown = e.code;
+        }
+        QCOMPARE(thrown, code);
+        QCOMPARE(graph.Built(), code == 0);
+    }
+
     void badCommandFails()
     {
         Codec codec(audioCodec());
