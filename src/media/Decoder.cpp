@@ -734,6 +734,13 @@ void Decoder::audioFrameReady(AVFrame *frame)
     }
 }
 
+// The device has been handed a whole buffer of sound since priming began.
+bool Decoder::deviceFed() const
+{
+    const int buffer = player->BufferBytes();
+    return buffer > 0 && player->Written() >= primingMark + buffer;
+}
+
 void Decoder::videoFrameReady(AVFrame *frame)
 {
     const QList<AVFrame *> fill = silence->Before(frame, videoStream->time_base, rate);
@@ -743,9 +750,7 @@ void Decoder::videoFrameReady(AVFrame *frame)
     videoFrames += 1;
     counts.decoded += 1;
     const int queued = player->Count();
-    const int buffer = player->BufferBytes();
-    const bool fed = buffer > 0 && player->Written() >= primingMark + buffer;
-    if ((queued > QUEUE_LOW && fed) || n >= PRIMING_FRAMES)
+    if (priming && (n >= PRIMING_FRAMES || (queued > QUEUE_LOW && deviceFed())))
         priming = false;
     if (DropFrame(n, rate, queued, skipping || priming)) {
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))

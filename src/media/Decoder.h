@@ -131,6 +131,7 @@ private:
     int seekStream(AVStream *stream, int64_t ts, int flags);
     void applyChanges();
     void buildVideoGraph(const AVFrame *first);
+    bool deviceFed() const;
     void rebuildVideoGraph();
     void atEnd();
     void waitForSeek();
