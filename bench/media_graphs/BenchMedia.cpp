@@ -1,6 +1,8 @@
 #include "BenchMedia.h"
 
 #include "media/Overlay.h"
+#include "render/MVideoC.h"
+#include "render/RgbConvert.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 #include <sys/resource.h>
 
 namespace {
@@ -100,4 +106,19 @@ bool BenchMedia::WaitUntil(const std::function<bool()> &done, int timeoutMs)
     check.start(20);
     loop.exec();
     return done();
+}
+
+void BenchMedia::ConvertAsPainted(const AVFrame *frame)
+{
+    // The renderer's strips, with the chroma method of vquality 1.
+    constexpr int STRIP_ROWS = MVideoC::STRIP_ROWS;
+    static RgbConvert convert;
+    static QByteArray strip;
+    if (!convert.Prepare(frame, 1))
+        return;
+    const qsizetype stride = RgbConvert::RowBytes(frame->width);
+    strip.resize(int(stride * STRIP_ROWS));
+    for (int row = 0; row < frame->height; row += STRIP_ROWS)
+        convert.Convert(frame, reinterpret_cast<uchar *>(strip.data()), stride, row,
+                        qMin(STRIP_ROWS, frame->height - row));
 }

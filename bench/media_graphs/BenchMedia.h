@@ -1,11 +1,13 @@
 #pragma once
 // Shared by the media benchmarks: the generated test file, the overlay image
-// for the ffmpeg anchor, the process's CPU time and peak memory, and a wait in
-// a real event loop.
+// for the ffmpeg anchor, the process's CPU time and peak memory, the CPU
+// renderer's RGB conversion, and a wait in a real event loop.
 
 #include <QString>
 
 #include <functional>
+
+struct AVFrame;
 
 class BenchMedia
 {
@@ -30,6 +32,10 @@ public:
     // 20 ms. (QTest::qWaitFor would sleep 10 ms between event rounds instead,
     // delaying every picture and waking the GUI thread a hundred times a second.)
     static bool WaitUntil(const std::function<bool()> &done, int timeoutMs);
+    // Turns a planar frame of the CPU path into RGB as the CPU renderer does
+    // when it paints it (strip by strip), so that the engine side does the
+    // work ffmpeg's "rgb32" output does. One thread at a time.
+    static void ConvertAsPainted(const AVFrame *frame);
 
 private:
     static QString folder();

@@ -1,8 +1,9 @@
 // Decoding and filtering throughput of the CPU path, as fast as it goes: the
 // generated 60-second 1080p30 H.264/AAC file through the engine's decoder
 // settings (its frame threads for video, 1 for audio) and its graphs (overlay,
-// scale to 1280x720, rgb32; tempo, volume, s16 stereo 44.1 kHz), frames freed by
-// the sink; beside ffmpeg doing the same decode and filters to its null muxer.
+// scale to 1280x720, then rgb32 as the CPU renderer converts; tempo, volume,
+// s16 stereo 44.1 kHz), frames freed by the sink; beside ffmpeg doing the same
+// decode and filters to its null muxer.
 // The engine reads the file with FFmpeg's own file I/O here: the custom reader
 // of the streaming fetch has nothing to wait for on a complete file.
 //
@@ -111,6 +112,7 @@ qint64 runEngine(const QString &path)
         video.Feed(f, overlay);
         while (AVFrame *out = video.Pull()) {
             ++frames;
+            BenchMedia::ConvertAsPainted(out);
             av_frame_free(&out);
         }
     };
@@ -166,7 +168,7 @@ Figures anchor(const QString &path, const QString &overlay)
                 "aformat=sample_rates=44100:sample_fmts=s16:channel_layouts=2c[a]")
             .arg(TARGET.width())
             .arg(TARGET.height())
-            .arg(VideoGraph::ScaleFlags(CONFIG->vquality))
+            .arg(Config::ScaleMethod(CONFIG->vquality))
             .arg(GAIN);
     Figures f;
     QElapsedTimer wall;

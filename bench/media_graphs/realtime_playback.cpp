@@ -1,7 +1,8 @@
 // Real-time playback through the whole engine: the generated 60-second 1080p30
 // H.264/AAC file, complete on disk, opened by the Decoder and played at 1.0x and
 // 2.0x to the sound server (PulseAudio null sink on the test machines), CPU
-// path at 1280x720, frames taken by a sink that frees them. Each rate runs in a
+// path at 1280x720, frames taken by a sink that turns them into RGB as the CPU
+// renderer does and frees them. Each rate runs in a
 // child process of its own, so that its peak memory is its own. Beside each,
 // ffmpeg reads the file at the same rate, applies the same filters and plays
 // the sound to the same server (video to its null muxer). CPU is counted from
@@ -87,6 +88,7 @@ int child(double rate, int seconds)
     Figures f;
     QObject::connect(&decoder, &Decoder::Paint, &decoder, [&frames, end](AVFrame *frame) {
         const bool inside = frame->pts < end;
+        BenchMedia::ConvertAsPainted(frame);
         av_frame_free(&frame);
         if (inside)
             ++frames;
@@ -163,7 +165,7 @@ Figures anchor(double rate, int seconds)
                 "aformat=sample_rates=44100:sample_fmts=s16:channel_layouts=2c[a]")
             .arg(TARGET.width())
             .arg(TARGET.height())
-            .arg(VideoGraph::ScaleFlags(1))
+            .arg(Config::ScaleMethod(1))
             .arg(rate)
             .arg(int(rate));
     QProcess run;

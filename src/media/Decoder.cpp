@@ -765,13 +765,11 @@ void Decoder::videoFrameReady(AVFrame *frame)
     // A frame is on time while the audio written before it ends no later than
     // one shown frame interval after it (frames that the rate drops widen it).
     const qint64 margin = qint64(std::llround(frameInterval * qMax(1.0, double(rate))));
-    // CPU path: planar in the queue, RGB when released.
-    const int rgbQuality = videoGraph->Gpu() ? 0 : qMax(1, videoGraph->Quality());
     while (AVFrame *out = videoGraph->Pull()) {
         const qint64 at = out->pts == AV_NOPTS_VALUE
                               ? Player::NO_TIME
                               : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
-        player->Push(out, at, at == Player::NO_TIME ? at : at + margin, rgbQuality);
+        player->Push(out, at, at == Player::NO_TIME ? at : at + margin);
         firstQueued = true;
     }
 }

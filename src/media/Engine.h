@@ -5,7 +5,7 @@
 // are most of the program's start-up otherwise); tests and benchmarks link it
 // directly. Owned by the engine's own thread, like Decoder; the operations are
 // called from the GUI thread only. No FFmpeg header here beyond AVFrame: the
-// program itself links libavutil only.
+// program itself links libavutil and libswscale only.
 
 #include "media/MediaItem.h"
 

@@ -51,9 +51,9 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     start(QThread::TimeCriticalPriority);
 }
 
-void Player::Push(AVFrame *frame, qint64 start, qint64 end, int rgbQuality)
+void Player::Push(AVFrame *frame, qint64 start, qint64 end)
 {
-    const Entry entry{frame, start, end, rgbQuality};
+    const Entry entry{frame, start, end};
     QMutexLocker locker(&lock);
     while ((count >= QUEUE_LIMIT || (entry.video() && videoCount >= VIDEO_LIMIT)) && running)
         notFull.wait(&lock);
@@ -177,7 +177,7 @@ Player::Entry Player::takeFrame()
         notEmpty.wait(&lock);
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
-        return Entry{nullptr, NO_TIME, NO_TIME, 0};
+        return Entry{nullptr, NO_TIME, NO_TIME};
     const Entry entry = queue.dequeue();
     --count;
     videoCount -= entry.video();
@@ -205,26 +205,14 @@ bool Player::dispatch(const Entry &entry)
     return playAudio(frame);
 }
 
-// A frame of the CPU path becomes RGB here, as late as possible: only the few
-// frames on their way to the renderer are held in RGB.
 void Player::paint(const Entry &entry)
 {
-    AVFrame *frame = entry.frame;
-    if (entry.rgbQuality > 0) {
-        AVFrame *converted = rgb.Convert(frame, entry.rgbQuality);
-        av_frame_free(&frame);
-        if (!converted) {
-            qCWarning(lcEngine) << "a video frame could not be converted to RGB";
-            return;
-        }
-        frame = converted;
-    }
     if (frameCounts) {
         frameCounts->painted += 1;
         if (entry.end != NO_TIME && audioEnd != NO_TIME && audioEnd > entry.end)
             frameCounts->late += 1;
     }
-    emit Paint(frame);
+    emit Paint(entry.frame);
 }
 
 bool Player::openOutput()
@@ -249,7 +237,6 @@ void Player::closeOutput()
 {
     av_fifo_freep2(&fifo);
     av_freep(&chunk);
-    rgb.Free();
     delete output;
     output = nullptr;
     io = nullptr;

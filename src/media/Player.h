@@ -24,7 +24,6 @@
 #include <atomic>
 
 #include "media/FrameCounts.h"
-#include "media/RgbConvert.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -60,10 +59,8 @@ public:
     // while the queue is full; releases the frame when not running. Audio:
     // start and end are the media time the frame covers. Video: start is its
     // time and end the audio time by which it must be shown (else it counts
-    // as late); rgbQuality 1..3 (the setting vquality) has the planar frame
-    // turned into RGB with that quality's method as it is released (CPU
-    // path), 0 releases it as it is.
-    void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME, int rgbQuality = 0);
+    // as late). Frames are released as they came.
+    void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME);
     // Decoder thread, before Start: where painted and late frames are counted.
     void SetCounts(FrameCounts *counts) { frameCounts = counts; }
     // Decoder thread: returns when the queue is empty and the frame taken last
@@ -110,7 +107,6 @@ private:
     struct Entry {
         AVFrame *frame;
         qint64 start, end;   // media time, see Push
-        int rgbQuality;      // see Push
         bool video() const { return frame->width != 0; }
     };
 
@@ -144,7 +140,6 @@ private:
     QIODevice *io = nullptr;
     AVFifo *fifo = nullptr;
     quint8 *chunk = nullptr;
-    RgbConvert rgb;
     std::atomic<int> period{0};
     std::atomic<int> bufferBytes{0};
     int bytesPerFrame = 0;

@@ -2,6 +2,7 @@
 
 #include "media/EX.h"
 #include "media/Overlay.h"
+#include "shell/Config.h"
 
 #include <QThread>
 
@@ -36,18 +37,6 @@ constexpr int MAX_CPU_THREADS = 4;
 int VideoGraph::CpuThreads()
 {
     return qBound(1, QThread::idealThreadCount(), MAX_CPU_THREADS);
-}
-
-const char *VideoGraph::ScaleFlags(int quality)
-{
-    switch (quality) {
-    case 3:
-        return "neighbor";
-    case 2:
-        return "bilinear";
-    default:
-        return "bicubic";
-    }
 }
 
 void VideoGraph::Build(const AVFrame *first, AVRational tb, const AVFrame *overlayImage, QSize target,
@@ -102,7 +91,7 @@ void VideoGraph::build(int width, int height, int pixelFormat, AVRational sar, A
         const QString fit = QStringLiteral("w=%1:h=%2:force_original_aspect_ratio=decrease:flags=%3")
                                 .arg(target.width())
                                 .arg(target.height())
-                                .arg(QString::fromLatin1(ScaleFlags(qualityLevel)));
+                                .arg(QString::fromLatin1(Config::ScaleMethod(qualityLevel)));
         AVFilterContext *scale = add("scale", "vscale", fit, EX::VSCALE_ALLOC, EX::VSCALE_INIT);
         AVFilterContext *format = add("format", "vformat", QStringLiteral("pix_fmts=yuv420p"), EX::VIDEO_FORMAT,
                                       EX::VFORMAT_INIT);

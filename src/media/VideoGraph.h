@@ -3,10 +3,10 @@
 //   "vin" buffer -> "vover" overlay <- "voin" buffer (overlay image)
 //   GPU path: "vover" -> "vyuv" format yuv420p -> "vout" buffersink (YUV at decoded size)
 //   CPU path: "vover" -> "vscale" scale -> "vformat" format yuv420p -> "vout"
-// The CPU path scales in planar YUV; the Player turns each frame into RGB at
-// the target size as it is released (RgbConvert), so the queue holds planar
-// frames (1.5 bytes a pixel instead of 4). Both passes have SIMD paths in the
-// scaler, where one pass that scales and converts at once has none (and
+// The CPU path scales in planar YUV; the CPU renderer turns each frame into RGB
+// as it paints it (RgbConvert, straight into the window's picture), so no frame
+// is held in RGB (1.5 bytes a pixel instead of 4). Both passes have SIMD paths
+// in the scaler, where one pass that scales and converts at once has none (and
 // converts four times the pixels).
 // Size and overlay place change through filter commands, never by rebuilding.
 
@@ -55,9 +55,6 @@ public:
     int Quality() const { return quality; }
     // Where the overlay was last placed (0, 0 after Build).
     QPoint Placed() const { return placed; }
-
-    // "neighbor", "bilinear" or "bicubic" for vquality 3, 2, other.
-    static const char *ScaleFlags(int quality);
 
 private:
     void build(int width, int height, int pixelFormat, AVRational sar, AVRational timeBase,

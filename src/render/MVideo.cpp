@@ -65,7 +65,7 @@ MVideo *MVideo::Create(bool gpu, int quality, QWidget *parent)
 {
     if (gpu)
         return new MVideoG(quality, parent);
-    return new MVideoC(parent);
+    return new MVideoC(quality, parent);
 }
 
 namespace {

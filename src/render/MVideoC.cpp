@@ -1,15 +1,19 @@
 #include "render/MVideoC.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
-MVideoC::MVideoC(QWidget *parent)
-    : QWidget(parent)
+MVideoC::MVideoC(int quality, QWidget *parent)
+    : QWidget(parent), quality(quality)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     hide();
@@ -18,24 +22,70 @@ MVideoC::MVideoC(QWidget *parent)
 
 bool MVideoC::Drawable(const AVFrame *frame)
 {
-    // A frame from a graph built for the GPU path (YUV) would be read past its
-    // plane if wrapped as RGB; such a frame is not drawn.
-    return frame && frame->format == AV_PIX_FMT_RGB32 && frame->data[0] && frame->width > 0
-           && frame->height > 0 && frame->linesize[0] >= frame->width * 4;
+    return frame && frame->data[0] && frame->width > 0 && frame->height > 0
+           && sws_isSupportedInput(AVPixelFormat(frame->format));
 }
 
-void MVideoC::paintEvent(QPaintEvent *)
+void MVideoC::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-                     | QPainter::SmoothPixmapTransform);
-    if (!Drawable(frame)) {
-        p.fillRect(rect(), Qt::black);
-        return;
+    bool drawn = false;
+    if (Drawable(frame) && rgb.Prepare(frame, quality)) {
+        if (QSize(frame->width, frame->height) != DeviceSize())
+            drawn = drawScaled(p);
+        else
+            drawn = drawRows(p, event->region());
     }
-    // Wraps the frame's memory; no copy.
-    const QImage image(frame->data[0], frame->width, frame->height, frame->linesize[0],
-                       QImage::Format_RGB32);
-    p.drawImage(rect(), image);
-    MarkDrawn();
+    if (drawn)
+        MarkDrawn();
+    else
+        p.fillRect(rect(), Qt::black);
+}
+
+bool MVideoC::drawRows(QPainter &p, const QRegion &region)
+{
+    // The rows of each rectangle, in device pixels, widened to the converter's
+    // alignment and merged where they touch.
+    const qreal ratio = devicePixelRatioF();
+    const int align = rgb.RowAlignment();
+    const int rows = frame->height;
+    std::vector<std::pair<int, int>> bands;
+    for (const QRect &r : region) {
+        int top = qBound(0, qFloor(r.top() * ratio), rows);
+        int end = qBound(0, qCeil((r.bottom() + 1) * ratio), rows);
+        top -= top % align;
+        if (end < rows && end % align != 0)
+            end = qMin(rows, end + align - end % align);
+        if (end > top)
+            bands.emplace_back(top, end);
+    }
+    std::sort(bands.begin(), bands.end());
+    const int width = frame->width;
+    if (strip.width() * 4 < RgbConvert::RowBytes(width)) {
+        strip = QImage(int(RgbConvert::RowBytes(width) / 4), STRIP_ROWS, QImage::Format_RGB32);
+        if (strip.isNull())
+            return false;
+    }
+    for (size_t i = 0; i < bands.size();) {
+        int top = bands[i].first, end = bands[i].second;
+        for (++i; i < bands.size() && bands[i].first <= end; ++i)
+            end = qMax(end, bands[i].second);
+        for (int row = top; row < end; row += STRIP_ROWS) {
+            const int count = qMin(STRIP_ROWS, end - row);
+            if (!rgb.Convert(frame, strip.bits(), strip.bytesPerLine(), row, count))
+                return false;
+            p.drawImage(QRectF(0, row / ratio, width / ratio, count / ratio), strip, QRectF(0, 0, width, count));
+        }
+    }
+    return true;
+}
+
+bool MVideoC::drawScaled(QPainter &p)
+{
+    QImage whole(int(RgbConvert::RowBytes(frame->width) / 4), frame->height, QImage::Format_RGB32);
+    if (whole.isNull() || !rgb.Convert(frame, whole.bits(), whole.bytesPerLine(), 0, frame->height))
+        return false;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), whole, QRectF(0, 0, frame->width, frame->height));
+    return true;
 }

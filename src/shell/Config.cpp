@@ -52,3 +52,15 @@ bool Config::setInt(const QString &key, qint64 value)
 {
     return set(key, QByteArray::number(value));
 }
+
+const char *Config::ScaleMethod(int vquality)
+{
+    switch (vquality) {
+    case 3:
+        return "neighbor";
+    case 2:
+        return "bilinear";
+    default:
+        return "bicubic";
+    }
+}

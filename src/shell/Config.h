@@ -32,6 +32,11 @@ public:
 
     static constexpr const char *DEFAULT_DEVICE = "Default Output Device";
 
+    // The scaler's method for vquality: "neighbor" (3), "bilinear" (2) or
+    // "bicubic" (any other). The video graph scales with it and the CPU
+    // renderer takes its chroma from it.
+    static const char *ScaleMethod(int vquality);
+
     // Resets every member to its default and reads the configs table. GUI thread.
     void load();
     // Writes one key (the member is not changed). GUI thread.

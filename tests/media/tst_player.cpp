@@ -162,43 +162,34 @@ private slots:
         player.wait();
     }
 
-    // A frame queued for the CPU renderer leaves as RGB of its size and time,
-    // the planar one released; any other leaves as it was queued.
-    void rgbOnRelease_data()
+    // A picture leaves the queue as it was queued, planar, counted once; the
+    // receiver holds the only reference to it.
+    void releasedAsQueued()
     {
-        QTest::addColumn<int>("quality");
-        QTest::newRow("CPU path, bicubic") << 1;
-        QTest::newRow("CPU path, neighbour") << 3;
-        QTest::newRow("as queued") << 0;
-    }
-    void rgbOnRelease()
-    {
-        QFETCH(int, quality);
         Player player;
         FrameCounts counts;
         player.SetCounts(&counts);
         std::atomic<int> format{-1};
         std::atomic<bool> same{false};
-        QSize size;
         AVFrame *queued = planarVideo();
         AVBufferRef *probe = av_buffer_ref(queued->buf[0]);
         queued->pts = 7;
+        std::atomic<int> references{0};
         connect(&player, &Player::Paint, this,
                 [&](AVFrame *f) {
-                    size = QSize(f->width, f->height);
                     same = f == queued && f->pts == 7;
-                    if (f->pts == 7)
-                        format = f->format;
+                    references = av_buffer_get_ref_count(probe);
+                    format = f->format;
                     av_frame_free(&f);
                 },
                 Qt::DirectConnection);
         player.Start(device, stereo16());
-        player.Push(queued, Player::NO_TIME, Player::NO_TIME, quality);
+        player.Push(queued, Player::NO_TIME, Player::NO_TIME);
         QTRY_VERIFY_WITH_TIMEOUT(format >= 0, 10000);
-        QCOMPARE(format.load(), quality ? int(AV_PIX_FMT_RGB32) : int(AV_PIX_FMT_YUV420P));
-        QCOMPARE(size, QSize(8, 6));
-        QCOMPARE(same.load(), quality == 0);
-        QCOMPARE(av_buffer_get_ref_count(probe), 1);   // the planar frame is gone either way
+        QCOMPARE(format.load(), int(AV_PIX_FMT_YUV420P));
+        QVERIFY(same.load());
+        QCOMPARE(references.load(), 2);   // the frame's and this test's probe
+        QCOMPARE(av_buffer_get_ref_count(probe), 1);
         QCOMPARE(counts.painted.load(), 1);
         av_buffer_unref(&probe);
         player.Stop();

@@ -9,6 +9,8 @@
 #include "support/TestEnv.h"
 
 #include <QOpenGLContext>
+#include <QPainter>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QWidget>
 
@@ -71,8 +73,9 @@ AVFrame *yuvFrame(int width, int height, Yuv top, Yuv bottom)
 {
     AVFrame *f = newFrame(AV_PIX_FMT_YUV420P, width, height);
     fillPlane(f->data[0], f->linesize[0], width, height, height / 2, top.y, bottom.y);
-    fillPlane(f->data[1], f->linesize[1], width / 2, height / 2, height / 4, top.u, bottom.u);
-    fillPlane(f->data[2], f->linesize[2], width / 2, height / 2, height / 4, top.v, bottom.v);
+    const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+    fillPlane(f->data[1], f->linesize[1], cw, ch, height / 4, top.u, bottom.u);
+    fillPlane(f->data[2], f->linesize[2], cw, ch, height / 4, top.v, bottom.v);
     return f;
 }
 
@@ -110,17 +113,6 @@ AVFrame *decodedFrame(int format, int width, int height, Yuv c)
         break;
     }
     f->pts = f->best_effort_timestamp = 0;
-    return f;
-}
-
-// A 32-bit RGB frame whose upper half is top and lower half bottom.
-AVFrame *rgbFrame(int width, int height, QRgb top, QRgb bottom)
-{
-    AVFrame *f = newFrame(AV_PIX_FMT_RGB32, width, height);
-    for (int row = 0; row < height; ++row) {
-        auto *line = reinterpret_cast<QRgb *>(f->data[0] + row * f->linesize[0]);
-        std::fill(line, line + width, row < height / 2 ? top : bottom);
-    }
     return f;
 }
 
@@ -194,7 +186,10 @@ private slots:
     void createByChoice_data();
     void createByChoice();
     void frameOwnership();
+    void cpuPixels_data();
     void cpuPixels();
+    void cpuDrawsInTheWindow_data();
+    void cpuDrawsInTheWindow();
     void cpuRefusesForeignFrames();
     void cpuFrameAccounting();
     void shaderSource_data();
@@ -260,12 +255,12 @@ void TestVideo::frameOwnership()
 {
     QWidget area;
     MVideo *video = MVideo::Create(false, 1, &area);
-    AVFrame *first = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVFrame *first = yuvFrame(8, 8, {16, 128, 128}, {16, 128, 128});
     AVBufferRef *firstRef = watch(first);
     video->SetFrame(first);
     QVERIFY(!released(firstRef));
 
-    AVFrame *second = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVFrame *second = yuvFrame(8, 8, {16, 128, 128}, {16, 128, 128});
     AVBufferRef *secondRef = watch(second);
     video->SetFrame(second);
     QVERIFY(released(firstRef));
@@ -276,7 +271,7 @@ void TestVideo::frameOwnership()
     QCOMPARE(video->VideoSize(), QSize(320, 240));
     QVERIFY(!video->Widget()->isHidden());
 
-    AVFrame *third = rgbFrame(8, 8, 0xff000000, 0xff000000);
+    AVFrame *third = yuvFrame(8, 8, {16, 128, 128}, {16, 128, 128});
     AVBufferRef *thirdRef = watch(third);
     video->SetFrame(third);
     delete video;
@@ -285,10 +280,20 @@ void TestVideo::frameOwnership()
         av_buffer_unref(&ref);
 }
 
-// The CPU renderer draws the frame's rows in order, respecting the line size;
-// without a frame it is black.
+// The CPU renderer draws the planar frame's rows in order, respecting the line
+// sizes, with BT.601's colours; a frame of another size than the renderer
+// (a resize the graph has not caught up with, or a frame made for the GPU
+// path) is scaled to it. Without a frame it is black.
+void TestVideo::cpuPixels_data()
+{
+    QTest::addColumn<QSize>("frameSize");
+    QTest::newRow("the renderer's size") << QSize(40, 20);
+    QTest::newRow("twice as large") << QSize(80, 40);
+    QTest::newRow("odd height") << QSize(40, 21);
+}
 void TestVideo::cpuPixels()
 {
+    QFETCH(QSize, frameSize);
     QWidget area;
     MVideo *video = MVideo::Create(false, 1, &area);
     video->SetGeometry(QPoint(0, 0), QSize(40, 20));
@@ -296,28 +301,109 @@ void TestVideo::cpuPixels()
     QImage empty = video->Widget()->grab().toImage();
     QCOMPARE(QColor(empty.pixel(20, 10)), QColor(Qt::black));
 
-    video->SetFrame(rgbFrame(40, 20, qRgb(200, 30, 40), qRgb(10, 90, 220)));
+    const Yuv red{81, 90, 240}, blue{41, 240, 110};
+    video->SetFrame(yuvFrame(frameSize.width(), frameSize.height(), red, blue));
     const QImage shot = video->Widget()->grab().toImage();
     QCOMPARE(shot.size(), QSize(40, 20));
     for (int x : {0, 20, 39}) {
-        QCOMPARE(QColor(shot.pixel(x, 2)), QColor(200, 30, 40));
-        QCOMPARE(QColor(shot.pixel(x, 17)), QColor(10, 90, 220));
+        QVERIFY2(near(shot.pixel(x, 2), expected(red), GPU_TOLERANCE), qPrintable(describe(shot.pixel(x, 2))));
+        QVERIFY2(near(shot.pixel(x, 17), expected(blue), GPU_TOLERANCE), qPrintable(describe(shot.pixel(x, 17))));
     }
+    QCOMPARE(video->Drawn(), 1);
     delete video;
 }
 
-// A frame that is not 32-bit RGB (one left over from a graph built for the GPU
-// path) is not read as RGB: the renderer stays black instead of reading past
-// the frame's memory.
+namespace {
+// A half-transparent bar laid over part of the video, as the player's bars are.
+class Bar : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), QColor(0, 255, 0, 128));
+    }
+};
+} // namespace
+
+// In a shown window the renderer sits at an offset in the window's picture,
+// with a bar above part of it: a whole repaint converts into the window's
+// picture at the renderer's place, and a repaint of the bar alone (its
+// label changed) brings back the video under it without touching the rows
+// beside it. What the screen shows is read back.
+void TestVideo::cpuDrawsInTheWindow_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("even height") << QSize(40, 20);
+    QTest::newRow("odd height") << QSize(41, 21);
+}
+void TestVideo::cpuDrawsInTheWindow()
+{
+    QFETCH(QSize, size);
+    QWidget area;
+    area.setAutoFillBackground(true);
+    area.setPalette(QPalette(Qt::white));
+    area.resize(100, 80);
+    MVideo *video = MVideo::Create(false, 1, &area);
+    const QPoint at(13, 7);
+    video->SetGeometry(at, size);
+    video->Show(size.width(), size.height());
+    Bar bar(&area);
+    bar.setGeometry(at.x() + 20, at.y() + 12, 40, 6);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    const Yuv red{81, 90, 240}, blue{41, 240, 110};
+    auto screen = [&area] { return area.screen()->grabWindow(area.winId()).toImage(); };
+    auto check = [&](const QImage &shot, const char *when) {
+        const struct {
+            QPoint place;
+            QColor colour;
+        } spots[] = {
+            {at + QPoint(0, 0), expected(red)},
+            {at + QPoint(size.width() - 1, 3), expected(red)},
+            {at + QPoint(2, size.height() - 1), expected(blue)},
+            {at + QPoint(10, 14), expected(blue)},                     // beside the bar, its rows
+            {at - QPoint(1, 1), QColor(Qt::white)},                    // the area around the video
+            {at + QPoint(size.width(), size.height()), QColor(Qt::white)},
+            {at + QPoint(45, 15), QColor(0x80, 0xff, 0x80)},           // the bar beyond the video
+        };
+        for (const auto &spot : spots) {
+            const QColor got = shot.pixelColor(spot.place);
+            QVERIFY2(near(got, spot.colour, GPU_TOLERANCE),
+                     qPrintable(QString("%1: (%2, %3) %4, not %5")
+                                    .arg(when)
+                                    .arg(spot.place.x())
+                                    .arg(spot.place.y())
+                                    .arg(describe(got), describe(spot.colour))));
+        }
+        // Under the bar: the video's blue with the bar's green over it.
+        const QColor under = shot.pixelColor(at + QPoint(25, 15));
+        QVERIFY2(under.green() > 100 && under.blue() > 100 && under.red() < 60, qPrintable(describe(under)));
+    };
+    video->SetFrame(yuvFrame(size.width(), size.height(), red, blue));
+    QTRY_COMPARE(video->Drawn(), 1);
+    QTRY_VERIFY(near(screen().pixelColor(at + QPoint(2, 2)), expected(red), GPU_TOLERANCE));
+    check(screen(), "whole repaint");
+    bar.repaint();
+    check(screen(), "the bar repainted");
+    delete video;
+}
+
+// A frame the converter cannot read (a hardware surface left over from the
+// GPU path's decoder) is not read: the renderer stays black.
 void TestVideo::cpuRefusesForeignFrames()
 {
     QWidget area;
     MVideo *video = MVideo::Create(false, 1, &area);
     video->SetGeometry(QPoint(0, 0), QSize(64, 48));
     video->Show(64, 48);
-    video->SetFrame(yuvFrame(64, 48, {235, 128, 128}, {235, 128, 128}));
+    AVFrame *surface = yuvFrame(64, 48, {235, 128, 128}, {235, 128, 128});
+    surface->format = AV_PIX_FMT_VAAPI;
+    video->SetFrame(surface);
     const QImage shot = video->Widget()->grab().toImage();
     QCOMPARE(QColor(shot.pixel(32, 24)), QColor(Qt::black));
+    QCOMPARE(video->Drawn(), 0);
     delete video;
 }
 
@@ -337,7 +423,7 @@ void TestVideo::cpuFrameAccounting()
 
     constexpr int STREAM = 10;
     for (int i = 1; i <= STREAM; ++i) {
-        video->SetFrame(rgbFrame(64, 48, qRgb(i, 0, 0), qRgb(0, i, 0)));
+        video->SetFrame(yuvFrame(64, 48, {16 + i, 128, 128}, {16, 128 + i, 128}));
         QTRY_COMPARE(video->Drawn(), i);
     }
     video->Widget()->repaint();
@@ -346,8 +432,8 @@ void TestVideo::cpuFrameAccounting()
     QCOMPARE(video->Received(), STREAM);
 
     // Two frames within one turn of the event loop: the first is never shown.
-    video->SetFrame(rgbFrame(64, 48, qRgb(1, 1, 1), qRgb(1, 1, 1)));
-    video->SetFrame(rgbFrame(64, 48, qRgb(2, 2, 2), qRgb(2, 2, 2)));
+    video->SetFrame(yuvFrame(64, 48, {17, 128, 128}, {17, 128, 128}));
+    video->SetFrame(yuvFrame(64, 48, {18, 128, 128}, {18, 128, 128}));
     QTRY_COMPARE(video->Drawn(), STREAM + 1);
     QCOMPARE(video->Replaced(), 1);
     QCOMPARE(video->Received(), STREAM + 2);

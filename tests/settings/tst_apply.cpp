@@ -33,6 +33,10 @@ namespace {
 // Opening a local fixture and playing it a while, with the null sink's start-up delay.
 constexpr int OPEN_TIMEOUT_MS = 10000;
 constexpr int FRAMES_TIMEOUT_MS = 10000;
+// The fixture's picture, as the GPU path paints it, and the renderer size the
+// CPU path scales it to.
+const QSize DECODED_SIZE(160, 120);
+const QSize CPU_SIZE(80, 60);
 } // namespace
 
 class TestApply : public QObject
@@ -41,14 +45,14 @@ class TestApply : public QObject
 
     QTemporaryDir dir;
     Decoder *decoder = nullptr;
-    QList<int> formats;   // pixel formats of the painted frames, in order
+    QList<QSize> sizes;   // sizes of the painted frames, in order
 
-    // Frames painted since index, with the given pixel format.
-    int paintedSince(int index, int format) const
+    // Frames painted since index, of the given size.
+    int paintedSince(int index, QSize size) const
     {
         int n = 0;
-        for (int i = index; i < formats.size(); ++i)
-            n += formats.at(i) == format ? 1 : 0;
+        for (int i = index; i < sizes.size(); ++i)
+            n += sizes.at(i) == size ? 1 : 0;
         return n;
     }
 
@@ -61,9 +65,9 @@ private slots:
         qRegisterMetaType<WMedia *>("WMedia*");   // as the content view does, before any engine
         decoder = new Decoder;
         QCOMPARE(decoder->Prepare(dir.path(), "/", Overlay::Default()), 0);
-        decoder->SetSize(QSize(160, 120));
+        decoder->SetSize(CPU_SIZE);
         connect(decoder, &Decoder::Paint, this, [this](AVFrame *frame) {
-            formats << frame->format;
+            sizes << QSize(frame->width, frame->height);
             av_frame_free(&frame);
         });
     }
@@ -76,8 +80,8 @@ private slots:
         CONFIG->vquality = 1;
     }
 
-    // While a video plays: CPU frames (RGB), then GPU frames (YUV as decoded)
-    // after the GPU choice, then CPU frames again; no error on the way.
+    // While a video plays: CPU frames (scaled to the renderer), then GPU frames
+    // (as decoded) after the GPU choice, then CPU frames again; no error on the way.
     void engineFollowsTheRenderer()
     {
         KV_MEDIA(path, MediaFixtures::Mp4, 8);
@@ -99,21 +103,21 @@ private slots:
         decoder->Open(item);
         QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, OPEN_TIMEOUT_MS);
         decoder->SetPlaying(1);
-        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(0, AV_PIX_FMT_RGB32) >= 5, FRAMES_TIMEOUT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(0, CPU_SIZE) >= 5, FRAMES_TIMEOUT_MS);
 
         CONFIG->vgpu = true;
         decoder->ApplyVideoSettings();
-        int from = formats.size();
-        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(from, AV_PIX_FMT_YUV420P) >= 5, FRAMES_TIMEOUT_MS);
+        int from = sizes.size();
+        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(from, DECODED_SIZE) >= 5, FRAMES_TIMEOUT_MS);
 
         CONFIG->vgpu = false;
         CONFIG->vquality = 3;
         decoder->ApplyVideoSettings();
-        from = formats.size();
-        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(from, AV_PIX_FMT_RGB32) >= 5, FRAMES_TIMEOUT_MS);
+        from = sizes.size();
+        QTRY_VERIFY_WITH_TIMEOUT(paintedSince(from, CPU_SIZE) >= 5, FRAMES_TIMEOUT_MS);
         // Once the new kind arrives, no frame of the old kind follows.
-        const int firstRgb = formats.indexOf(AV_PIX_FMT_RGB32, from);
-        QCOMPARE(paintedSince(firstRgb, AV_PIX_FMT_YUV420P), 0);
+        const int firstCpu = sizes.indexOf(CPU_SIZE, from);
+        QCOMPARE(paintedSince(firstCpu, DECODED_SIZE), 0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         decoder->Stop(false);
         QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
