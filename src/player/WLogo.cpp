@@ -1,9 +1,10 @@
 #include "player/WLogo.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace {
@@ -11,11 +12,15 @@ constexpr int LOGO_SIDE = 110;   // logo size in pixels
 
 QPixmap logoPixmap(qreal ratio)
 {
-    // The logo is an SVG: read it at its final size so it stays sharp. The
-    // format is named: a reader left to guess loads every image plug-in first.
-    QImageReader reader(":/skin/logo", "svg");
-    reader.setScaledSize(QSize(LOGO_SIDE, LOGO_SIDE) * ratio);
-    QPixmap pixmap = QPixmap::fromImage(reader.read());
+    // The logo is an SVG: drawn at its final size so it stays sharp, by the
+    // SVG renderer itself (an image reader would look up the image plug-ins
+    // first, before the window shows).
+    QSvgRenderer svg(QStringLiteral(":/skin/logo"));
+    QPixmap pixmap(QSize(LOGO_SIDE, LOGO_SIDE) * ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    painter.end();
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }

@@ -18,6 +18,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 
 extern "C" {
@@ -190,6 +191,21 @@ private slots:
             main.ShowControls(false);
         QVERIFY(main.Head()->isHidden());
         QCOMPARE(main.cursor().shape(), Qt::ArrowCursor);
+    }
+
+    // The idle view's mark is drawn from the packaged SVG: opaque in its
+    // middle, transparent in its corners.
+    void logoDrawn()
+    {
+        WLogo logo;
+        QPixmap mark;
+        for (QLabel *label : logo.findChildren<QLabel *>())
+            if (label->pixmap() && !label->pixmap()->isNull())
+                mark = *label->pixmap();
+        QVERIFY(!mark.isNull());
+        const QImage image = mark.toImage();
+        QCOMPARE(qAlpha(image.pixel(image.width() / 2, image.height() / 4)), 255);
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     }
 
     void loadingThenError()
