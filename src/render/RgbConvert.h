@@ -36,8 +36,13 @@ public:
     void Free();
 
 private:
-    SwsContext *sws = nullptr;
+    // Rows [top, top + rows) of the rows sws converts.
+    bool convertRows(const AVFrame *in, uchar *bits, qsizetype stride, int top, int rows);
+
+    SwsContext *sws = nullptr;       // every row, or every row but the last (see Prepare)
+    SwsContext *lastRow = nullptr;   // the last row of a 4:2:0 picture of an odd height
     int alignment = 1;
+    int chromaShift = 0;
     // What the scaler was made for.
     int width = 0, height = 0, format = -1, method = 0, colorspace = -1, range = -1;
 };

@@ -147,10 +147,10 @@ private slots:
     }
 
     // Any aligned band of rows comes out as the same rows of the whole
-    // picture, whatever path the scaler takes (even heights convert without
-    // filtering, odd ones through its filters), every pixel written, and no
-    // byte above or below the band (the fast path writes whole groups of 16
-    // pixels: widths that are no multiple of 16 show a shortfall or an overrun).
+    // picture, every pixel written, and no byte above or below the band: even
+    // and odd heights (an odd 4:2:0 picture converts its last row apart),
+    // widths that are no multiple of 16 (the scaler's fast path stores whole
+    // groups of 16 pixels: they show a shortfall or an overrun).
     void bandsMatchTheWhole_data()
     {
         QTest::addColumn<QSize>("size");
@@ -171,8 +171,10 @@ private slots:
         QVERIFY(convert.Prepare(f, quality));
         const QImage reference = whole(convert, f);
         QVERIFY(!reference.isNull());
-        for (int y = 0; y < size.height(); y += 7)
-            QVERIFY2(reference.pixel(size.width() - 1, y) != QColor(Qt::magenta).rgb(), "the last column was left out");
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (reference.pixel(x, y) == QColor(Qt::magenta).rgb())
+                    QFAIL(qPrintable(QString("pixel (%1, %2) was not written").arg(x).arg(y)));
         const int align = convert.RowAlignment();
         auto *random = QRandomGenerator::global();
         for (int i = 0; i < 30; ++i) {
