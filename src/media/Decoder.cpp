@@ -628,7 +628,7 @@ void Decoder::applyChanges()
 }
 
 // The GPU and CPU renderers take frames of different kinds (YUV as decoded,
-// or RGB scaled with the quality's method): a graph that no longer fits the
+// or YUV scaled to the renderer with the quality's method): a graph that no longer fits the
 // settings is built again, with the overlay where it stood.
 void Decoder::rebuildVideoGraph()
 {

@@ -35,7 +35,7 @@ class Silence;
 // The settings a pipeline is built with: read from the configuration once
 // per open (and again when the video settings change), never per packet.
 struct PipelineSettings {
-    bool gpu = false;   // vgpu: YUV frames for the GPU renderer, else RGB at the renderer's size
+    bool gpu = false;   // vgpu: YUV frames as decoded for the GPU renderer, else YUV at the renderer's size
     int quality = 1;    // vquality: the CPU path's scaling method
     bool low = false;   // vlow: the low-quality file where the item has one
 };

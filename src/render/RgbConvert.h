@@ -32,7 +32,7 @@ public:
     // bytes past in.width pixels may be written too, never past RowBytes). A
     // band that is not aligned or not inside the frame converts nothing.
     bool Convert(const AVFrame *in, uchar *bits, qsizetype stride, int top, int rows);
-    // Releases the scaler.
+    // Releases the scalers.
     void Free();
 
 private:
