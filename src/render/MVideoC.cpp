@@ -60,12 +60,9 @@ bool MVideoC::drawRows(QPainter &p, const QRegion &region)
             bands.emplace_back(top, end);
     }
     std::sort(bands.begin(), bands.end());
+    if (!makeStrip())
+        return false;
     const int width = frame->width;
-    if (strip.width() * 4 < RgbConvert::RowBytes(width)) {
-        strip = QImage(int(RgbConvert::RowBytes(width) / 4), STRIP_ROWS, QImage::Format_RGB32);
-        if (strip.isNull())
-            return false;
-    }
     for (size_t i = 0; i < bands.size();) {
         int top = bands[i].first, end = bands[i].second;
         for (++i; i < bands.size() && bands[i].first <= end; ++i)
@@ -82,10 +79,24 @@ bool MVideoC::drawRows(QPainter &p, const QRegion &region)
 
 bool MVideoC::drawScaled(QPainter &p)
 {
-    QImage whole(int(RgbConvert::RowBytes(frame->width) / 4), frame->height, QImage::Format_RGB32);
-    if (whole.isNull() || !rgb.Convert(frame, whole.bits(), whole.bytesPerLine(), 0, frame->height))
+    // Strip by strip too: a frame of any size takes no more memory than a strip.
+    if (!makeStrip())
         return false;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), whole, QRectF(0, 0, frame->width, frame->height));
+    const qreal scale = qreal(height()) / frame->height;
+    for (int row = 0; row < frame->height; row += STRIP_ROWS) {
+        const int count = qMin(STRIP_ROWS, frame->height - row);
+        if (!rgb.Convert(frame, strip.bits(), strip.bytesPerLine(), row, count))
+            return false;
+        p.drawImage(QRectF(0, row * scale, width(), count * scale), strip, QRectF(0, 0, frame->width, count));
+    }
     return true;
+}
+
+bool MVideoC::makeStrip()
+{
+    const qsizetype bytes = RgbConvert::RowBytes(frame->width);
+    if (strip.width() * 4 < bytes)
+        strip = QImage(int(bytes / 4), STRIP_ROWS, QImage::Format_RGB32);
+    return !strip.isNull();
 }

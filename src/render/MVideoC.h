@@ -37,8 +37,10 @@ private:
     // Converts the rows region covers, strip by strip, and draws them.
     bool drawRows(QPainter &p, const QRegion &region);
     // A frame of another size than the widget (a resize the graph has not
-    // caught up with): converted whole and scaled by the painter.
+    // caught up with, a frame made for the GPU path): scaled by the painter.
     bool drawScaled(QPainter &p);
+    // A strip for rows of the frame's width; false when there is no memory for it.
+    bool makeStrip();
 
     RgbConvert rgb;
     const int quality;

@@ -289,6 +289,7 @@ void TestVideo::cpuPixels_data()
     QTest::addColumn<QSize>("frameSize");
     QTest::newRow("the renderer's size") << QSize(40, 20);
     QTest::newRow("twice as large") << QSize(80, 40);
+    QTest::newRow("taller than a strip") << QSize(40, 200);
     QTest::newRow("odd height") << QSize(40, 21);
 }
 void TestVideo::cpuPixels()
