@@ -25,6 +25,10 @@ constexpr int MAX_VIDEO_THREADS = 4;
 // about 200 frames a second (4.0x needs 120), and each thread more holds
 // frames of its own (about 8 MiB at 1080p).
 constexpr int CORES_PER_VIDEO_THREAD = 2;
+// Most pixels of a decoded picture: 8K with room to spare. A picture beyond it
+// would take hundreds of MiB a frame: a stream that states such a size is
+// refused, and one whose pictures grow beyond it later decodes none of them.
+constexpr int64_t MAX_VIDEO_PIXELS = int64_t(8192) * 4352;
 // The audio decoder is cheap: one thread.
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
@@ -412,6 +416,9 @@ AVCodecContext *Decoder::openCodec(AVStream *stream, int threads, int firstCode)
     int r = avcodec_parameters_to_context(context, stream->codecpar);
     if (r < 0)
         throw fail(firstCode + EX::CODEC_PARAMETERS, r);
+    if (int64_t(context->width) * context->height > MAX_VIDEO_PIXELS)
+        throw fail(firstCode + EX::CODEC_PARAMETERS, AVERROR(EINVAL));
+    context->max_pixels = MAX_VIDEO_PIXELS;
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
     if (threads > 1)

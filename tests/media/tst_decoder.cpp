@@ -8,6 +8,7 @@
 // storage removed, cut or full while an item streams into it.
 
 #include "media/Decoder.h"
+#include "media/EX.h"
 #include "media/Overlay.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
@@ -391,6 +392,20 @@ private slots:
         const int code = errors[0][0].toInt();
         QVERIFY2(code == 602 || code == 603, qPrintable(QString::number(code)));
         QVERIFY(errors[0][1].toInt() < 0);   // the FFmpeg error
+        QVERIFY(started.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
+    }
+
+    // A stream whose pictures would be larger than 8K (hundreds of MiB each)
+    // is refused at the decoder's opening, before any picture is made.
+    void oversizedPictureRefused()
+    {
+        QSignalSpy errors(decoder, &Decoder::Error);
+        QSignalSpy started(decoder, &Decoder::Started);
+        KV_MEDIA(oversized, MediaFixtures::Oversized);
+        decoder->Open(place(oversized));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, OPEN_TIMEOUT_MS);
+        QCOMPARE(errors[0][0].toInt(), EX::VIDEO_CODEC + EX::CODEC_PARAMETERS);
         QVERIFY(started.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(decoder->PendingOpens(), 0, OPEN_TIMEOUT_MS);
     }

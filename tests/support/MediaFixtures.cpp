@@ -103,6 +103,11 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
         *suffix = ".mp4";
         return video(seconds) + sine(seconds, 22050) + H264
             + QStringList{"-c:a", "aac", "-ac", "1", "-b:a", "32k"} + FASTSTART + QStringList{"-shortest"};
+    case MediaFixtures::Oversized:
+        *suffix = ".mp4";
+        return QStringList{"-f", "lavfi", "-i", "color=gray:size=8200x4400:rate=5:duration=0.2", "-frames:v", "1",
+                           "-c:v", "mjpeg", "-q:v", "31"}
+               + FASTSTART;
     case MediaFixtures::Corrupt:
         break;
     }

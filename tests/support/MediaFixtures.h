@@ -24,6 +24,7 @@ public:
                          // the frames before the edit come with timestamps from -2.5 s
         Yuv444,          // H.264 4:4:4 160x120 25 fps, no sound, faststart
         LowRateAac,      // H.264 160x120 25 fps + AAC mono 22.05 kHz, faststart
+        Oversized,       // one grey Motion JPEG picture of 8200x4400 (beyond 8K) in MP4, faststart
     };
 
     // Path of the fixture of that kind and length in seconds; empty when it
