@@ -12,11 +12,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavutil/frame.h>
 }
-#include <sys/resource.h>
 
 namespace {
 

@@ -635,8 +635,8 @@ void Decoder::applyChanges()
 }
 
 // The GPU and CPU renderers take frames of different kinds (YUV as decoded,
-// or YUV scaled to the renderer with the quality's method): a graph that no longer fits the
-// settings is built again, with the overlay where it stood.
+// or YUV scaled to the renderer with the quality's method): a graph that no
+// longer fits the settings is built again, with the overlay where it stood.
 void Decoder::rebuildVideoGraph()
 {
     const PipelineSettings before = settings;

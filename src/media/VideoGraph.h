@@ -4,8 +4,8 @@
 //   GPU path: "vover" -> "vyuv" format yuv420p -> "vout" buffersink (YUV at decoded size)
 //   CPU path: "vover" -> "vscale" scale -> "vformat" format yuv420p -> "vout"
 // The CPU path scales in planar YUV; the CPU renderer turns each frame into RGB
-// as it paints it (RgbConvert, straight into the window's picture), so no frame
-// is held in RGB (1.5 bytes a pixel instead of 4). Both passes have SIMD paths
+// as it paints it (RgbConvert, a strip of rows at a time), so no frame is held
+// in RGB (1.5 bytes a pixel instead of 4). Both passes have SIMD paths
 // in the scaler, where one pass that scales and converts at once has none (and
 // converts four times the pixels).
 // Size and overlay place change through filter commands, never by rebuilding.

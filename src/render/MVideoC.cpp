@@ -9,7 +9,6 @@
 
 extern "C" {
 #include <libavutil/frame.h>
-#include <libswscale/swscale.h>
 }
 
 MVideoC::MVideoC(int quality, QWidget *parent)
@@ -20,17 +19,13 @@ MVideoC::MVideoC(int quality, QWidget *parent)
     lower();
 }
 
-bool MVideoC::Drawable(const AVFrame *frame)
-{
-    return frame && frame->data[0] && frame->width > 0 && frame->height > 0
-           && sws_isSupportedInput(AVPixelFormat(frame->format));
-}
-
 void MVideoC::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     bool drawn = false;
-    if (Drawable(frame) && rgb.Prepare(frame, quality)) {
+    // A frame the converter cannot read (no picture, a hardware surface) is
+    // not read: the renderer stays black.
+    if (frame && rgb.Prepare(frame, quality)) {
         if (QSize(frame->width, frame->height) != DeviceSize())
             drawn = drawScaled(p);
         else
@@ -62,30 +57,30 @@ bool MVideoC::drawRows(QPainter &p, const QRegion &region)
     std::sort(bands.begin(), bands.end());
     if (!makeStrip())
         return false;
-    const int width = frame->width;
     for (size_t i = 0; i < bands.size();) {
-        int top = bands[i].first, end = bands[i].second;
+        const int top = bands[i].first;
+        int end = bands[i].second;
         for (++i; i < bands.size() && bands[i].first <= end; ++i)
             end = qMax(end, bands[i].second);
-        for (int row = top; row < end; row += STRIP_ROWS) {
-            const int count = qMin(STRIP_ROWS, end - row);
-            if (!rgb.Convert(frame, strip.bits(), strip.bytesPerLine(), row, count))
-                return false;
-            p.drawImage(QRectF(0, row / ratio, width / ratio, count / ratio), strip, QRectF(0, 0, width, count));
-        }
+        if (!drawStrips(p, top, end))
+            return false;
     }
     return true;
 }
 
 bool MVideoC::drawScaled(QPainter &p)
 {
-    // Strip by strip too: a frame of any size takes no more memory than a strip.
-    if (!makeStrip())
-        return false;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    return makeStrip() && drawStrips(p, 0, frame->height);
+}
+
+bool MVideoC::drawStrips(QPainter &p, int top, int end)
+{
+    // Frame rows to widget rows: the device pixel ratio when the frame has the
+    // widget's size, the painter's scaling otherwise.
     const qreal scale = qreal(height()) / frame->height;
-    for (int row = 0; row < frame->height; row += STRIP_ROWS) {
-        const int count = qMin(STRIP_ROWS, frame->height - row);
+    for (int row = top; row < end; row += STRIP_ROWS) {
+        const int count = qMin(STRIP_ROWS, end - row);
         if (!rgb.Convert(frame, strip.bits(), strip.bytesPerLine(), row, count))
             return false;
         p.drawImage(QRectF(0, row * scale, width(), count * scale), strip, QRectF(0, 0, frame->width, count));

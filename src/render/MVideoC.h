@@ -22,10 +22,6 @@ public:
     MVideoC(int quality, QWidget *parent);
     QWidget *Widget() override { return this; }
 
-    // Whether frame can be drawn here: a picture format the converter takes,
-    // with a size and a first plane.
-    static bool Drawable(const AVFrame *frame);
-
     // Rows converted and drawn at a time: small enough to stay in the
     // processor's cache between the conversion and the drawing.
     static constexpr int STRIP_ROWS = 64;
@@ -39,6 +35,9 @@ private:
     // A frame of another size than the widget (a resize the graph has not
     // caught up with, a frame made for the GPU path): scaled by the painter.
     bool drawScaled(QPainter &p);
+    // Converts frame rows [top, end) strip by strip and draws each at its place
+    // in the widget.
+    bool drawStrips(QPainter &p, int top, int end);
     // A strip for rows of the frame's width; false when there is no memory for it.
     bool makeStrip();
 
