@@ -1,7 +1,7 @@
 # Resources: everything under resources/ is compiled in. The .qrc is generated
 # so that adding an icon or a translation needs no list to be edited.
 #
-#   resources/fonts/*.ttf        -> :/font/<name>
+#   resources/fonts/*.ttf        -> :/font/<name>   (uncompressed: read in place)
 #   resources/img/*.svg|png      -> :/img/<name>
 #   resources/skin/icon.svg      -> :/skin/icon      (alias without suffix)
 #   resources/skin/logo.svg      -> :/skin/logo
@@ -19,7 +19,7 @@ function(kv_resources out_var)
   file(GLOB _fonts CONFIGURE_DEPENDS ${_res}/fonts/*.ttf)
   foreach(f ${_fonts})
     get_filename_component(n ${f} NAME)
-    string(APPEND _body "  <file alias=\"${n}\">${f}</file>\n")
+    string(APPEND _body "  <file alias=\"${n}\" compression-algorithm=\"none\">${f}</file>\n")
   endforeach()
   string(APPEND _body "</qresource>\n<qresource prefix=\"/img\">\n")
   file(GLOB _imgs CONFIGURE_DEPENDS ${_res}/img/*.svg ${_res}/img/*.png)

@@ -768,6 +768,7 @@ void Decoder::videoFrameReady(AVFrame *frame)
     }
     if (!videoGraph->Built())
         buildVideoGraph(frame);
+    player->AwaitVideoRoom();
     videoGraph->Feed(frame, *overlay);
     // A frame is on time while the audio written before it ends no later than
     // one shown frame interval after it (frames that the rate drops widen it).

@@ -55,8 +55,7 @@ void Player::Push(AVFrame *frame, qint64 start, qint64 end)
 {
     const Entry entry{frame, start, end};
     QMutexLocker locker(&lock);
-    while ((count >= QUEUE_LIMIT || (entry.video() && videoCount >= VIDEO_LIMIT)) && running)
-        notFull.wait(&lock);
+    waitForRoom(entry.video());
     if (running) {
         int at = queue.size();
         if (entry.video() && start != NO_TIME) {
@@ -71,6 +70,18 @@ void Player::Push(AVFrame *frame, qint64 start, qint64 end)
         av_frame_free(&frame);
     }
     notEmpty.wakeOne();
+}
+
+void Player::AwaitVideoRoom()
+{
+    QMutexLocker locker(&lock);
+    waitForRoom(true);
+}
+
+void Player::waitForRoom(bool video)
+{
+    while ((count >= QUEUE_LIMIT || (video && videoCount >= VIDEO_LIMIT)) && running)
+        notFull.wait(&lock);
 }
 
 void Player::DrainWait()

@@ -40,11 +40,11 @@ public:
     // At most this many frames wait in the queue: bounds memory and the lag
     // between decoding and hearing.
     static constexpr int QUEUE_LIMIT = 31;
-    // Of which at most this many are pictures (a fifth of a second at 30 frames
-    // a second): a picture is hundreds of times the bytes of a frame of sound,
-    // and the sound queued before them, with the device's own buffer, still
-    // covers a decoder that stalls for a quarter of a second.
-    static constexpr int VIDEO_LIMIT = 6;
+    // Of which at most this many are pictures (a sixth of a second at 30
+    // frames a second): a picture is hundreds of times the bytes of a frame of
+    // sound, and the sound queued before them, with the device's own buffer,
+    // still covers a decoder that stalls for a quarter of a second.
+    static constexpr int VIDEO_LIMIT = 5;
 
     explicit Player(QObject *parent = nullptr);
     ~Player() override;   // stops the thread and waits for it
@@ -61,6 +61,10 @@ public:
     // time and end the audio time by which it must be shown (else it counts
     // as late). Frames are released as they came.
     void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME);
+    // Decoder thread: returns once a picture would be queued without waiting
+    // (or the Player stopped), so that a picture is made only when it has a
+    // place: none waits outside the queue.
+    void AwaitVideoRoom();
     // Decoder thread, before Start: where painted and late frames are counted.
     void SetCounts(FrameCounts *counts) { frameCounts = counts; }
     // Decoder thread: returns when the queue is empty and the frame taken last
@@ -118,6 +122,9 @@ private:
     bool deviceFailed() const;
     void fail();
     void clearLocked();
+    // With the lock held: waits while the queue has no place for a frame
+    // (a picture when video) and the Player runs.
+    void waitForRoom(bool video);
 
     std::atomic<bool> running{false};
     std::atomic<bool> playing{true};

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QResource>
 #include <QThread>
 #include <QTranslator>
 
@@ -48,9 +49,7 @@ void Startup::chooseSurface(bool gpu)
 void Startup::prepareApplication()
 {
     initResources();
-    QFontDatabase::addApplicationFont(":/font/fn.ttf");
-    QFontDatabase::addApplicationFont(":/font/fb.ttf");
-    QFontDatabase::addApplicationFont(":/font/ft.ttf");
+    addFonts();
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication::setApplicationName("Kestrova");
     QApplication::setApplicationVersion("5.3.2.32");
@@ -61,6 +60,22 @@ void Startup::prepareApplication()
     palette.setColor(QPalette::Disabled, QPalette::Light, QColor(0, 0, 0, 0));
     QApplication::setPalette(palette);
     qApp->setStyleSheet(Theme::styleSheet());
+}
+
+// The fonts are stored uncompressed and registered where they lie in the
+// program's pages. Registered by resource name, each file would be read onto
+// the heap twice: once by the font database, once by FreeType.
+void Startup::addFonts()
+{
+    for (const char *name : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"}) {
+        const QResource font(QString::fromLatin1(name));
+        if (font.compressionAlgorithm() != QResource::NoCompression) {
+            QFontDatabase::addApplicationFont(font.fileName());
+            continue;
+        }
+        const auto *bytes = reinterpret_cast<const char *>(font.data());
+        QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(bytes, int(font.size())));
+    }
 }
 
 QString Startup::chooseLanguage(const QString &systemLanguage)

@@ -21,6 +21,8 @@ public:
     // Application identity, fonts, palette and style sheet (steps after the
     // application object exists and before the database opens).
     static void prepareApplication();
+    // Registers the built-in fonts.
+    static void addFonts();
     // The first-run language dialog; returns the chosen language. The row whose
     // text equals systemLanguage is preselected, otherwise "English".
     static QString chooseLanguage(const QString &systemLanguage);

@@ -261,30 +261,38 @@ private slots:
 
     // Pictures have a bound of their own, well under the queue's: sound
     // still queues behind them, and Clear forgets the pictures it released.
+    // The decoder's wait for a picture's place (before it makes the picture)
+    // holds as a push would, and ends with Clear or Stop.
     void pictureBound()
     {
         Player player;
         player.Start(device, stereo16());
         player.SetPlaying(false);
-        for (int round = 0; round < 2; ++round) {
+        enum { PUSH, AWAIT_CLEAR, AWAIT_STOP };
+        for (int round : {PUSH, PUSH, AWAIT_CLEAR, AWAIT_STOP}) {
             for (int i = 0; i < Player::VIDEO_LIMIT; ++i)
                 player.Push(planarVideo());
             player.Push(audio());
             QCOMPARE(player.Count(), Player::VIDEO_LIMIT + 1);
             std::atomic<bool> pushed{false};
             std::thread producer([&] {
-                player.Push(planarVideo());
+                if (round == PUSH)
+                    player.Push(planarVideo());
+                else
+                    player.AwaitVideoRoom();
                 pushed = true;
             });
             QTest::qWait(100);
             QVERIFY(!pushed);
-            player.Clear();
+            if (round == AWAIT_STOP)
+                player.Stop();
+            else
+                player.Clear();
             QTRY_VERIFY(pushed);
             producer.join();
-            QCOMPARE(player.Count(), 1);
+            QCOMPARE(player.Count(), round == PUSH ? 1 : 0);
             player.Clear();
         }
-        player.Stop();
         player.wait();
     }
 
