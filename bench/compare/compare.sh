@@ -203,7 +203,7 @@ run_kestrova() {
   played=$(sql "SELECT num FROM metas WHERE key = 0")
   row kestrova "$rate" "$line" "$played" "$secs" "see the picture count below" "$close"
   local clicks cpu gui; clicks=$(field clicks_ms "$line"); cpu=$(field clicks_cpu_ms "$line"); gui=$(field clicks_main_cpu_ms "$line")
-  echo "               start: item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms; CPU by then ${cpu%%,*} ms, ${gui%%,*} ms of it the GUI thread's); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
+  echo "               start: window shown at $(field window_ms "$line") ms; item row clicked at ${clicks##*,} ms (course at ${clicks%%,*} ms; CPU by then ${cpu%%,*} ms, ${gui%%,*} ms of it the GUI thread's); first picture $(( $(field first_ms "$line") - ${clicks##*,} )) ms after the click"
   detail_print "kestrova ${rate}x" "$out.mem"
 }
 

@@ -7,12 +7,16 @@
 //   read with XGetImage every POLL_MS; the root window is made black first so
 //   that nothing but the player can light the area);
 // - a player that must be driven to its picture (a program that opens an item
-//   from a list) gets its top-level window resized to --size once it is shown,
+//   from a list) gets its top-level window resized to --size once it is mapped,
 //   then one click per --click, in order: each waits until the pixels around
 //   (wx, wy) are lit, then clicks the left button at (cx, cy) through XTest, as a
 //   user's mouse would; the picture area is watched only after the last click
 //   (before it the area holds the program's own screens); a last click that
 //   brought no picture is given again after RECLICK_S;
+// - window shown: from the fork to the first time a pixel of the player's
+//   window, where it was first mapped, is not black (its first paint, whether
+//   at the size it chose or at --size: the resize comes while it starts and is
+//   taken at its first paint or after it, by chance);
 // - with --close-after: that many seconds after the first picture the player's
 //   top-level windows get WM_DELETE_WINDOW, as a window manager's close button
 //   sends it (for a player that does not stop by itself);
@@ -24,7 +28,8 @@
 // Prints "pid=<pid> start_ns=<CLOCK_REALTIME at the fork>" on stderr at once (a
 // driving script may act on the window meanwhile) and one line on stdout:
 //   first_ms=<ms or -1> exit=<code, or sig<N>> cpu_s=<s> peak_mib=<MiB>
-//   wall_s=<fork to exit> shown_s=<first picture to exit> clicks_ms=<fork to each click, repeated ones included>
+//   wall_s=<fork to exit> shown_s=<first picture to exit> window_ms=<fork to window shown, or -1>
+//   clicks_ms=<fork to each click, repeated ones included>
 //   clicks_cpu_ms=<the player's CPU ms (user + system) at each first click: less
 //   bent by a busy machine than the wall-clock times> clicks_main_cpu_ms=<the
 //   same of its first thread alone (work on other threads runs beside it)>
@@ -83,7 +88,9 @@ struct Area {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-bool lit(Display *dpy, Window root, const Area &a)
+// True when a pixel in one of ROWS rows spread over the area has a channel
+// above threshold.
+bool lit(Display *dpy, Window root, const Area &a, int threshold = LIT)
 {
     for (int i = 0; i < ROWS; ++i) {
         const int y = a.y + (a.h * (2 * i + 1)) / (2 * ROWS);
@@ -93,7 +100,8 @@ bool lit(Display *dpy, Window root, const Area &a)
         bool any = false;
         for (int x = 0; x < a.w && !any; ++x) {
             const unsigned long p = XGetPixel(img, x, 0);
-            any = ((p >> 16) & 0xff) > LIT || ((p >> 8) & 0xff) > LIT || (p & 0xff) > LIT;
+            any = int((p >> 16) & 0xff) > threshold || int((p >> 8) & 0xff) > threshold
+                  || int(p & 0xff) > threshold;
         }
         XDestroyImage(img);
         if (any)
@@ -308,7 +316,8 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "pid=%d start_ns=%.0f\n", int(pid), startRealtime * 1e9);
     std::fflush(stderr);
 
-    double first = -1, closedAt = -1;
+    double first = -1, closedAt = -1, windowShown = -1;
+    Area window;   // the player's window where it was first mapped, on the screen
     bool sized = width <= 0;
     size_t clicked = 0;
     double lastClick = 0;
@@ -335,6 +344,15 @@ int main(int argc, char **argv)
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
             break;
+        }
+        if (window.w <= 0) {
+            forWindows(dpy, root, pid, [&](Window w) {
+                XWindowAttributes attrs;
+                if (window.w <= 0 && XGetWindowAttributes(dpy, w, &attrs))
+                    window = Area {attrs.x, attrs.y, attrs.width, attrs.height};
+            });
+        } else if (windowShown < 0 && lit(dpy, root, window, 0)) {
+            windowShown = t;
         }
         if (!sized) {
             sized = forWindows(dpy, root, pid, [&](Window w) { XResizeWindow(dpy, w, unsigned(width), unsigned(height)); }) > 0;
@@ -372,10 +390,11 @@ int main(int argc, char **argv)
                        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     std::string exitText = WIFEXITED(status) ? std::to_string(WEXITSTATUS(status))
                                              : "sig" + std::to_string(WTERMSIG(status));
-    std::printf("first_ms=%.0f exit=%s cpu_s=%.3f peak_mib=%.1f wall_s=%.3f shown_s=%.3f clicks_ms=%s"
+    std::printf("first_ms=%.0f exit=%s cpu_s=%.3f peak_mib=%.1f wall_s=%.3f shown_s=%.3f window_ms=%.0f clicks_ms=%s"
                 " clicks_cpu_ms=%s clicks_main_cpu_ms=%s\n",
                 first < 0 ? -1.0 : first * 1000, exitText.c_str(), cpu, double(peakKiB) / 1024, end,
-                first < 0 ? 0.0 : end - first, clickTimes.empty() ? "-" : clickTimes.c_str(),
+                first < 0 ? 0.0 : end - first, windowShown < 0 ? -1.0 : windowShown * 1000,
+                clickTimes.empty() ? "-" : clickTimes.c_str(),
                 clickCpu.empty() ? "-" : clickCpu.c_str(), clickMainCpu.empty() ? "-" : clickMainCpu.c_str());
     XCloseDisplay(dpy);
     return 0;
