@@ -11,6 +11,7 @@
 #include "lessons/MExam.h"
 #include "library/PackageImport.h"
 #include "media/Engine.h"
+#include "platform/HeapTrim.h"
 #include "platform/KeepAwake.h"
 #include "platform/KeyFallback.h"
 #include "platform/MediaKeys.h"
@@ -56,6 +57,8 @@ constexpr int GRIP_SIZE = 16;
 constexpr int TICK_MS = 1000;
 // Transfer time-out of every request to the course service and the image host.
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
+// An item's transient buffers of its start are freed by then.
+constexpr int HEAP_TRIM_AFTER_START_MS = 3000;
 // Seconds skipped by the arrow keys and the extra mouse buttons.
 constexpr int SKIP_SECONDS = 10;
 // The toolkit's largest widget size: the side panel takes its whole row.
@@ -188,6 +191,12 @@ void Win::connectEngine()
     connect(engine, &Engine::Loading, session, &Session::onLoading);
     connect(engine, &Engine::Error, session, &Session::onError);
     connect(engine, &Engine::Started, session, &Session::onStarted);
+    // What the first seconds of an item leave free inside the heap goes back
+    // to the system (measured: 1.9 MB in the decoder's arena, for as long as
+    // the item plays); only the heap's top would go back by itself.
+    connect(engine, &Engine::Started, this, [this] {
+        QTimer::singleShot(HEAP_TRIM_AFTER_START_MS, this, [] { HeapTrim::run(); });
+    });
     connect(engine, &Engine::Downloading, session, &Session::onDownloading);
     connect(engine, &Engine::Playing, this, [this](int second, bool afterSeek) {
         if (second >= 0 && session->engineOnCurrent())
