@@ -13,6 +13,7 @@
 #include "shell/Config.h"
 #include "shell/MetaRows.h"
 
+#include <QScopeGuard>
 #include <QVariant>
 #include <cmath>
 
@@ -685,8 +686,12 @@ void Decoder::waitForSeek()
         QThread::msleep(POLL_MS);
 }
 
+// The last pictures are not given up to let the sound catch up: nothing is
+// left to decode after them, and the last one stays on the screen.
 void Decoder::drain()
 {
+    draining = true;
+    const auto done = qScopeGuard([this] { draining = false; });   // also when a frame's handling throws
     if (audioCodec)
         decode(audioCodec, nullptr, audioFrame, [this](AVFrame *f) { audioFrameReady(f); });
     if (videoCodec)
@@ -759,7 +764,7 @@ void Decoder::videoFrameReady(AVFrame *frame)
     const int queued = player->Count();
     if (priming && (n >= PRIMING_FRAMES || (queued > QUEUE_LOW && deviceFed())))
         priming = false;
-    if (DropFrame(n, rate, queued, skipping || priming)) {
+    if (DropFrame(n, rate, queued, skipping || priming || draining)) {
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))
             counts.droppedRate += 1;
         else

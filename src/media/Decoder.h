@@ -183,6 +183,7 @@ private:
     PipelineSettings settings;         // read from the configuration at each open
     double videoFrames = 0;            // video frames decoded since the open or the last seek
     bool priming = true;               // the queue has not yet filled since the open or the last seek
+    bool draining = false;             // the decoders give up their last frames at the end of the file
     qint64 primingMark = 0;            // the Player's Written() when priming began
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
     double frameInterval = 0;          // microseconds between two frames of the video stream

@@ -40,11 +40,12 @@ public:
     // At most this many frames wait in the queue: bounds memory and the lag
     // between decoding and hearing.
     static constexpr int QUEUE_LIMIT = 31;
-    // Of which at most this many are pictures (a sixth of a second at 30
-    // frames a second): a picture is hundreds of times the bytes of a frame of
-    // sound, and the sound queued before them, with the device's own buffer,
-    // still covers a decoder that stalls for a quarter of a second.
-    static constexpr int VIDEO_LIMIT = 5;
+    // Of which at most this many are pictures (a fifth of a second at 30 frames
+    // a second): a picture is hundreds of times the bytes of a frame of sound,
+    // and the sound queued before them, with the device's own buffer, still
+    // covers a decoder that stalls for a quarter of a second. Five lost a few
+    // pictures to the queue-low rule on a machine whose cores were all busy.
+    static constexpr int VIDEO_LIMIT = 6;
 
     explicit Player(QObject *parent = nullptr);
     ~Player() override;   // stops the thread and waits for it
