@@ -57,7 +57,7 @@ constexpr int GRIP_SIZE = 16;
 constexpr int TICK_MS = 1000;
 // Transfer time-out of every request to the course service and the image host.
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
-// An item's transient buffers of its start are freed by then.
+// By then the first seconds of an item have freed what they held only for a while.
 constexpr int HEAP_TRIM_AFTER_START_MS = 3000;
 // Seconds skipped by the arrow keys and the extra mouse buttons.
 constexpr int SKIP_SECONDS = 10;

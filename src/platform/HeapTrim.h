@@ -2,9 +2,9 @@
 // Gives the free pages inside the heap back to the system. Any thread.
 //
 // Freed memory stays with the process while anything allocated later lies
-// above it in the heap: start-up's parsing, the style sheet, the opening of a
-// media item leave such holes, and they count in the resident size for as
-// long as the program runs.
+// above it in the heap: such a hole counts in the resident size for as long
+// as the program runs (the first seconds of a media item leave one in the
+// decoder's arena).
 
 class HeapTrim
 {
