@@ -114,6 +114,7 @@ Decoder::Decoder(QObject *parent) : Engine(parent)
     packet = av_packet_alloc();
     videoFrame = av_frame_alloc();
     audioFrame = av_frame_alloc();
+    heldPicture = av_frame_alloc();
     reader = new MediaReader(this);
     overlay = new Overlay;
     overlay->Set(Overlay::Default());
@@ -158,6 +159,7 @@ Decoder::~Decoder()
     av_packet_free(&packet);
     av_frame_free(&videoFrame);
     av_frame_free(&audioFrame);
+    av_frame_free(&heldPicture);
 }
 
 // ---- operations (GUI thread) ----
@@ -493,6 +495,7 @@ void Decoder::closeMedia()
         QMutexLocker lock(&downloader->fileLock);
         file.close();
     }
+    dropHeldPicture();
     audioStream = nullptr;
     videoStream = nullptr;
     opened = false;
@@ -593,6 +596,7 @@ void Decoder::doSeek()
             qWarning("seek to second %d failed: %d", int(seekTarget), r);
         if (videoCodec) {
             avcodec_flush_buffers(videoCodec);
+            dropHeldPicture();
             player->Clear();
             skipping = true;
             player->SetSkip();
@@ -687,7 +691,9 @@ void Decoder::waitForSeek()
 }
 
 // The last pictures are not given up to let the sound catch up: nothing is
-// left to decode after them, and the last one stays on the screen.
+// left to decode after them, and the last one stays on the screen. That holds
+// too for a picture given up before the end was known (a decoder without
+// delay hands out the last picture with the last packet).
 void Decoder::drain()
 {
     draining = true;
@@ -696,6 +702,10 @@ void Decoder::drain()
         decode(audioCodec, nullptr, audioFrame, [this](AVFrame *f) { audioFrameReady(f); });
     if (videoCodec)
         decode(videoCodec, nullptr, videoFrame, [this](AVFrame *f) { videoFrameReady(f); });
+    if (heldPicture->buf[0]) {
+        const auto release = qScopeGuard([this] { av_frame_unref(heldPicture); });
+        queuePicture(heldPicture);
+    }
 }
 
 void Decoder::audioPacket()
@@ -768,9 +778,32 @@ void Decoder::videoFrameReady(AVFrame *frame)
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))
             counts.droppedRate += 1;
         else
-            counts.droppedQueue += 1;
+            holdPicture(frame);
         return;
     }
+    dropHeldPicture();
+    queuePicture(frame);
+}
+
+// A picture the queue-low rule gave up is kept until a later one is queued or
+// kept in its place: if the file ends first, it is its last picture.
+void Decoder::holdPicture(const AVFrame *frame)
+{
+    dropHeldPicture();
+    if (av_frame_ref(heldPicture, frame) < 0)
+        counts.droppedQueue += 1;
+}
+
+void Decoder::dropHeldPicture()
+{
+    if (!heldPicture->buf[0])
+        return;
+    av_frame_unref(heldPicture);
+    counts.droppedQueue += 1;
+}
+
+void Decoder::queuePicture(AVFrame *frame)
+{
     if (!videoGraph->Built())
         buildVideoGraph(frame);
     player->AwaitVideoRoom();

@@ -139,6 +139,10 @@ private:
     void videoPacket();
     void audioFrameReady(AVFrame *frame);
     void videoFrameReady(AVFrame *frame);
+    void holdPicture(const AVFrame *frame);
+    void dropHeldPicture();
+    // Through the video graph into the Player's queue (waits for a place).
+    void queuePicture(AVFrame *frame);
     void drain();
     void reportSecond(const AVPacket *pkt, AVRational timeBase);
     // Second of a timestamp for Playing: whole seconds, never below 0.
@@ -202,6 +206,10 @@ private:
     AVStream *audioStream = nullptr, *videoStream = nullptr;
     AVPacket *packet = nullptr;
     AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
+    // The last picture the queue-low rule gave up (no buffer: none), counted
+    // as dropped only once a later picture replaces it or a seek or close
+    // discards it; drain queues it.
+    AVFrame *heldPicture = nullptr;
 
     // --- Shared with the fetch thread under its file lock ---
     QFile file;                        // the media file

@@ -38,19 +38,26 @@ constexpr int OPEN_TIMEOUT_MS = 10000;
 // fetch's writes, so that one fails partway.
 constexpr qint64 LIMIT_ROOM = 64 * 1024;
 
-// Largest presentation time of the first video stream's packets, or -1.
-qint64 lastVideoPts(const QString &path)
+// The first video stream's largest presentation time, and where its last
+// packet starts in the file; -1 each when there is none.
+struct LastVideo {
+    qint64 pts = -1;
+    qint64 pos = -1;
+};
+LastVideo lastVideo(const QString &path)
 {
+    LastVideo last;
     AVFormatContext *fmt = nullptr;
     if (avformat_open_input(&fmt, path.toUtf8().constData(), nullptr, nullptr) < 0)
-        return -1;
+        return last;
     avformat_find_stream_info(fmt, nullptr);
     const int video = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    qint64 last = -1;
     AVPacket *pkt = av_packet_alloc();
     while (video >= 0 && av_read_frame(fmt, pkt) >= 0) {
         if (pkt->stream_index == video && pkt->pts != AV_NOPTS_VALUE)
-            last = qMax<qint64>(last, pkt->pts);
+            last.pts = qMax<qint64>(last.pts, pkt->pts);
+        if (pkt->stream_index == video)
+            last.pos = qMax<qint64>(last.pos, pkt->pos);
         av_packet_unref(pkt);
     }
     av_packet_free(&pkt);
@@ -237,7 +244,7 @@ private slots:
             QCOMPARE(readAll(dir.filePath(item.id.toHex() + ".lumo")), readAll(path));
         }
         if (width > 0) {
-            QCOMPARE(lastPainted, lastVideoPts(path));
+            QCOMPARE(lastPainted, lastVideo(path).pts);
         }
         // Paused at the start: the next Playing is second 0 after a seek.
         int endIndex = 0;
@@ -247,6 +254,26 @@ private slots:
         QCOMPARE(playing[endIndex + 1][0].toInt(), 0);
         QCOMPARE(playing[endIndex + 1][1].toBool(), true);
         QVERIFY(decoder->SetPlaying(-1));   // it was paused: toggling plays
+    }
+
+    // A picture given up so that the sound could catch up is still shown when
+    // the file ends before a later one comes. The last picture's bytes arrive
+    // only once the sound has run out, so the queue is empty when the last
+    // pictures are decoded, and the rule gives them up.
+    void lastPictureAfterStall()
+    {
+        KV_MEDIA(path, MediaFixtures::BigFrames);
+        const LastVideo last = lastVideo(path);
+        QVERIFY(last.pos > 0);
+        const MediaItem item = place(path, last.pos);
+        server.addFault("host=dl*;delay=3000");
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        QSignalSpy errors(decoder, &Decoder::Error);
+        decoder->Open(item);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QVERIFY2(decoder->Counts().droppedQueue > 0, "no picture was given up: the stall did not empty the queue");
+        QCOMPARE(lastPainted, last.pts);
     }
 
     void resumeRule_data()

@@ -108,6 +108,14 @@ QStringList recipe(MediaFixtures::Kind kind, int seconds, QString *suffix)
         return QStringList{"-f", "lavfi", "-i", "color=gray:size=8200x4400:rate=5:duration=0.2", "-frames:v", "1",
                            "-c:v", "mjpeg", "-q:v", "31"}
                + FASTSTART;
+    case MediaFixtures::BigFrames:
+        *suffix = ".mp4";
+        return QStringList{"-f", "lavfi", "-i",
+                           QStringLiteral("testsrc2=size=480x270:rate=25:duration=%1,noise=alls=100:allf=t+u")
+                               .arg(seconds)}
+               + sine(seconds)
+               + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-pix_fmt", "yuv420p", "-g", "25"}
+               + AAC + FASTSTART + QStringList{"-shortest"};
     case MediaFixtures::Corrupt:
         break;
     }

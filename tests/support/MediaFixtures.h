@@ -25,6 +25,8 @@ public:
         Yuv444,          // H.264 4:4:4 160x120 25 fps, no sound, faststart
         LowRateAac,      // H.264 160x120 25 fps + AAC mono 22.05 kHz, faststart
         Oversized,       // one grey Motion JPEG picture of 8200x4400 (beyond 8K) in MP4, faststart
+        BigFrames,       // H.264 480x270 25 fps lossless noise + AAC stereo 44.1 kHz,
+                         // faststart: every picture larger than the reader's I/O buffer
     };
 
     // Path of the fixture of that kind and length in seconds; empty when it
