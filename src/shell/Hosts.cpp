@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSslCertificate>
-#include <QSslConfiguration>
+#include <QSslSocket>
 #include <cstdio>
 
 #ifndef KV_DEFAULT_SERVICE
@@ -51,9 +51,15 @@ void addCaCertificates(const QString &file)
         std::fprintf(stderr, "hosts.ini: no PEM certificate in ca=%s; ignored\n", qPrintable(file));
         return;
     }
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(conf.caCertificates() + certs);
-    QSslConfiguration::setDefaultConfiguration(conf);
+    // Added to the system's CAs, not in their place. Setting the default
+    // configuration's list (QSslConfiguration::setCaCertificates or
+    // addCaCertificates) turns off the loading of the system's CAs as a
+    // chain needs them, and reading them all up front takes about 200 ms;
+    // only this call adds while they stay loaded on demand.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QSslSocket::addDefaultCaCertificates(certs);
+    QT_WARNING_POP
 }
 } // namespace
 

@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSslConfiguration>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 #include <QTranslator>
 
@@ -178,6 +181,71 @@ private slots:
         QVERIFY(trusted > before);
         Hosts::trustCa();
         QCOMPARE(count(), trusted);
+    }
+
+    // The CA file adds to the system's CAs: a host whose certificate a system
+    // CA signed is still trusted once the file is read. The system CA is
+    // planted in a folder the TLS library searches for CAs as a chain needs
+    // them (/usr/local/ssl/certs, made here and removed after: needs root).
+    void hostsCaKeepsSystemCas()
+    {
+        const QString planted = "/usr/local/ssl";
+        if (QFileInfo::exists(planted))
+            KV_SKIP("/usr/local/ssl exists: not this test's to change");
+        if (!QFileInfo("/usr/local").isWritable())
+            KV_SKIP("needs root: a system CA is planted in /usr/local/ssl/certs");
+        const QString dir = TestEnv::root() + "/system-ca";
+        QVERIFY(QDir().mkpath(dir));
+        QByteArray hash;   // the output of the last command
+        auto openssl = [&dir, &hash](const QStringList &args) {
+            QProcess p;
+            p.setWorkingDirectory(dir);
+            p.start("openssl", args);
+            const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+            hash = p.readAllStandardOutput().trimmed();
+            return ok;
+        };
+        const QStringList ec = {"-nodes", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"};
+        QFile ext(dir + "/ext.cnf");
+        QVERIFY(ext.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ext.write("subjectAltName=DNS:localhost,IP:127.0.0.1\nextendedKeyUsage=serverAuth\n");
+        ext.close();
+        QVERIFY(openssl(QStringList{"req", "-x509"} + ec
+                        + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj",
+                                      "/CN=Kestrova Test System CA", "-addext", "basicConstraints=critical,CA:TRUE"}));
+        QVERIFY(openssl(QStringList{"req"} + ec
+                        + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost"}));
+        QVERIFY(openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+                         "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf"}));
+        QVERIFY(openssl({"x509", "-hash", "-noout", "-in", "ca.crt"}));
+        QVERIFY(!hash.isEmpty());
+        const auto unplant = qScopeGuard([&planted] { QDir(planted).removeRecursively(); });
+        QVERIFY(QDir().mkpath(planted + "/certs"));
+        QVERIFY(QFile::copy(dir + "/ca.crt", planted + "/certs/" + hash + ".0"));
+        DevServer server;
+        QString error;
+        QVERIFY2(server.useCertificates(dir, &error) && server.start(0, &error), qPrintable(error));
+
+        // the CA file names another authority
+        const QString other = TestEnv::root() + "/hosts-ca-other";
+        QVERIFY2(DevServer::makeCertificates(other, &error), qPrintable(error));
+        QFile ini(other + "/hosts.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[tls]\nca=ca.crt\n");
+        ini.close();
+        Hosts::load(other);
+        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().isEmpty());
+
+        QSslSocket socket;
+        QStringList errors;
+        connect(&socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+                [&errors](const QList<QSslError> &list) {
+                    for (const QSslError &e : list)
+                        errors << e.errorString();
+                });
+        socket.connectToHostEncrypted("localhost", server.port());
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isEncrypted() || !errors.isEmpty(), 10000);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join("; ")));
     }
 
     void styleSheetUsesThePalette()
