@@ -8,7 +8,10 @@
 struct FrameCounts {
     std::atomic<int> decoded{0};       // video frames out of the decoder
     std::atomic<int> droppedRate{0};   // dropped because the rate needs fewer frames
-    std::atomic<int> droppedQueue{0};  // dropped because the frame queue ran low (audio first)
+    // Dropped because the frame queue ran low (audio first). The latest such
+    // picture counts once a later one takes its place or a seek or close
+    // discards it: until then it is kept, to be shown if the file ends first.
+    std::atomic<int> droppedQueue{0};
     std::atomic<int> painted{0};       // video frames released to Paint
     std::atomic<int> late{0};          // painted more than one frame interval behind the audio written
 
