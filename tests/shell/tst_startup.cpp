@@ -190,6 +190,9 @@ private slots:
     void hostsCaKeepsSystemCas()
     {
         const QString planted = "/usr/local/ssl";
+        const QString marker = planted + "/planted-by-kestrova-test";
+        if (QFileInfo::exists(marker))   // left by a run that did not finish
+            QVERIFY(QDir(planted).removeRecursively());
         if (QFileInfo::exists(planted))
             KV_SKIP("/usr/local/ssl exists: not this test's to change");
         if (!QFileInfo("/usr/local").isWritable())
@@ -221,6 +224,7 @@ private slots:
         QVERIFY(!hash.isEmpty());
         const auto unplant = qScopeGuard([&planted] { QDir(planted).removeRecursively(); });
         QVERIFY(QDir().mkpath(planted + "/certs"));
+        QFile(marker).open(QIODevice::WriteOnly);
         QVERIFY(QFile::copy(dir + "/ca.crt", planted + "/certs/" + hash + ".0"));
         DevServer server;
         QString error;
