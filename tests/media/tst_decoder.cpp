@@ -244,7 +244,9 @@ private slots:
             QCOMPARE(readAll(dir.filePath(item.id.toHex() + ".lumo")), readAll(path));
         }
         if (width > 0) {
-            QCOMPARE(lastPainted, lastVideo(path).pts);
+            // Paint reaches this thread as a queued call, the spy records the
+            // end at once: the last picture may still be on its way here.
+            QTRY_COMPARE_WITH_TIMEOUT(lastPainted, lastVideo(path).pts, OPEN_TIMEOUT_MS);
         }
         // Paused at the start: the next Playing is second 0 after a seek.
         int endIndex = 0;
@@ -273,7 +275,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QVERIFY2(decoder->Counts().droppedQueue > 0, "no picture was given up: the stall did not empty the queue");
-        QCOMPARE(lastPainted, last.pts);
+        QTRY_COMPARE_WITH_TIMEOUT(lastPainted, last.pts, OPEN_TIMEOUT_MS);   // Paint is queued to this thread
     }
 
     void resumeRule_data()
