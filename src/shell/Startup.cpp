@@ -62,17 +62,14 @@ void Startup::prepareApplication()
     qApp->setStyleSheet(Theme::styleSheet());
 }
 
-// The fonts are stored uncompressed and registered where they lie in the
-// program's pages. Registered by resource name, each file would be read onto
-// the heap twice: once by the font database, once by FreeType.
+// The fonts are stored uncompressed (cmake/Resources.cmake) and registered
+// where they lie in the program's pages. Registered by resource name, each
+// file would be read onto the heap twice: once by the font database, once by
+// FreeType.
 void Startup::addFonts()
 {
     for (const char *name : {":/font/fn.ttf", ":/font/fb.ttf", ":/font/ft.ttf"}) {
         const QResource font(QString::fromLatin1(name));
-        if (font.compressionAlgorithm() != QResource::NoCompression) {
-            QFontDatabase::addApplicationFont(font.fileName());
-            continue;
-        }
         const auto *bytes = reinterpret_cast<const char *>(font.data());
         QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(bytes, int(font.size())));
     }

@@ -21,8 +21,6 @@ public:
     // Application identity, fonts, palette and style sheet (steps after the
     // application object exists and before the database opens).
     static void prepareApplication();
-    // Registers the built-in fonts.
-    static void addFonts();
     // The first-run language dialog; returns the chosen language. The row whose
     // text equals systemLanguage is preselected, otherwise "English".
     static QString chooseLanguage(const QString &systemLanguage);
@@ -30,4 +28,8 @@ public:
     static void installTranslation();
     // Shows the "DbErr." dialog and returns its result.
     static int showDbErr();
+
+private:
+    // Registers the built-in fonts.
+    static void addFonts();
 };

@@ -199,13 +199,13 @@ private slots:
             KV_SKIP("needs root: a system CA is planted in /usr/local/ssl/certs");
         const QString dir = TestEnv::root() + "/system-ca";
         QVERIFY(QDir().mkpath(dir));
-        QByteArray hash;   // the output of the last command
-        auto openssl = [&dir, &hash](const QStringList &args) {
+        QByteArray output;   // of the last command
+        auto openssl = [&dir, &output](const QStringList &args) {
             QProcess p;
             p.setWorkingDirectory(dir);
             p.start("openssl", args);
             const bool ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-            hash = p.readAllStandardOutput().trimmed();
+            output = p.readAllStandardOutput().trimmed();
             return ok;
         };
         const QStringList ec = {"-nodes", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"};
@@ -221,6 +221,7 @@ private slots:
         QVERIFY(openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
                          "-out", "server.crt", "-days", "2", "-extfile", "ext.cnf"}));
         QVERIFY(openssl({"x509", "-hash", "-noout", "-in", "ca.crt"}));
+        const QByteArray hash = output;
         QVERIFY(!hash.isEmpty());
         const auto unplant = qScopeGuard([&planted] { QDir(planted).removeRecursively(); });
         QVERIFY(QDir().mkpath(planted + "/certs"));
