@@ -15,6 +15,7 @@
 #include "media/Decoder.h"
 #include "media/EX.h"
 #include "media/Overlay.h"
+#include "media/ScalerKernels.h"
 #include "media/VideoGraph.h"
 #include "shell/Config.h"
 
@@ -207,6 +208,10 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString overlay = BenchMedia::OverlayFile();
+    // The scaler kernels the program's decoder thread chooses at its start;
+    // ffmpeg keeps its own choice.
+    ScalerKernels::Choose();
+    std::printf("scaler: gathers %s for the engine\n", ScalerKernels::GathersSlow() ? "marked slow" : "kept");
 
     Figures best[2];
     for (int i = 0; i < runs; ++i) {

@@ -8,6 +8,7 @@
 #include "media/MediaReader.h"
 #include "media/Overlay.h"
 #include "media/Player.h"
+#include "media/ScalerKernels.h"
 #include "media/Silence.h"
 #include "media/VideoGraph.h"
 #include "shell/Config.h"
@@ -142,6 +143,8 @@ Decoder::Decoder(QObject *parent) : Engine(parent)
     // The sound server connection takes tens of milliseconds: made while the
     // window is being built rather than when the first item opens.
     QMetaObject::invokeMethod(this, [] { AudioChoice::WarmUp(); }, Qt::QueuedConnection);
+    // Before the first video graph, which an open queued behind it builds.
+    QMetaObject::invokeMethod(this, [] { ScalerKernels::Choose(); }, Qt::QueuedConnection);
 }
 
 Decoder::~Decoder()
