@@ -57,8 +57,9 @@ constexpr int GRIP_SIZE = 16;
 constexpr int TICK_MS = 1000;
 // Transfer time-out of every request to the course service and the image host.
 constexpr int TRANSFER_TIMEOUT_MS = 60000;
-// By then the first seconds of an item have freed what they held only for a while.
-constexpr int HEAP_TRIM_AFTER_START_MS = 3000;
+// By then the first seconds of an item, or the pictures of the size before a
+// resize, have freed what they held only for a while.
+constexpr int HEAP_TRIM_AFTER_CHANGE_MS = 3000;
 // Seconds skipped by the arrow keys and the extra mouse buttons.
 constexpr int SKIP_SECONDS = 10;
 // The toolkit's largest widget size: the side panel takes its whole row.
@@ -193,10 +194,15 @@ void Win::connectEngine()
     connect(engine, &Engine::Started, session, &Session::onStarted);
     // What the first seconds of an item leave free inside the heap goes back
     // to the system (measured: 1.9 MB in the decoder's arena, for as long as
-    // the item plays); only the heap's top would go back by itself.
-    connect(engine, &Engine::Started, this, [this] {
-        QTimer::singleShot(HEAP_TRIM_AFTER_START_MS, this, [] { HeapTrim::run(); });
-    });
+    // the item plays); only the heap's top would go back by itself. So do the
+    // pictures of the size before a resize (measured: 16 MB after a full-screen
+    // size and back, for as long as the item played).
+    heapTrim = new QTimer(this);
+    heapTrim->setObjectName(QStringLiteral("heapTrim"));
+    heapTrim->setSingleShot(true);
+    heapTrim->setInterval(HEAP_TRIM_AFTER_CHANGE_MS);
+    connect(heapTrim, &QTimer::timeout, this, [] { HeapTrim::run(); });
+    connect(engine, &Engine::Started, heapTrim, qOverload<>(&QTimer::start));
     connect(engine, &Engine::Downloading, session, &Session::onDownloading);
     connect(engine, &Engine::Playing, this, [this](int second, bool afterSeek) {
         if (second >= 0 && session->engineOnCurrent())
@@ -595,8 +601,10 @@ bool Win::areaEvent(QEvent *e)
         main->ShowControls(true);
         return true;
     case QEvent::Resize:
-        if (engine)
+        if (engine) {
             engine->SetSize(devicePixels(main->size()));
+            heapTrim->start();
+        }
         return false;
     default:
         return false;

@@ -21,6 +21,7 @@
 
 class QGridLayout;
 class QSizeGrip;
+class QTimer;
 class Engine;
 class EngineLoader;
 class WContent;
@@ -175,6 +176,10 @@ private:
     MediaKeys *mediaKeys = nullptr;
     KeepAwake *keepAwake = nullptr;
     int lastSecond = 0;   // the engine's last reported playback second
+    // Hands the heap's free pages back once a new item or a new picture size
+    // has settled (restarted by each change, so a drag of the window edge
+    // trims once, after it).
+    QTimer *heapTrim = nullptr;
     bool systemMoveTried = false;   // the current drag asked the window system once
 };
 

@@ -120,6 +120,30 @@ private slots:
         QCOMPARE(grip->geometry().bottomRight(), QPoint(width - 1, 499));
     }
 
+    // A new picture size leaves the pictures of the old one free inside the
+    // heap: once the size has settled (each resize starts the wait again, so a
+    // drag trims once, after it) the free pages are handed back.
+    void resizeSchedulesHeapTrim()
+    {
+        normal();
+        QVERIFY(win->needEngine());
+        auto *trim = win->findChild<QTimer *>("heapTrim");
+        QVERIFY(trim);
+        trim->stop();
+        win->resize(1000, 640);
+        settle();
+        QVERIFY(trim->isActive());
+        QVERIFY(trim->isSingleShot());
+        QCOMPARE(trim->interval(), 3000);
+        QTest::qWait(300);
+        const int left = trim->remainingTime();
+        win->resize(1010, 650);
+        settle();
+        QVERIFY2(trim->remainingTime() > left, "a later resize starts the wait again");
+        trim->stop();
+        normal();
+    }
+
     void toggleSidePanel()
     {
         normal();
