@@ -5,8 +5,9 @@
 // FFmpeg's AVX2 horizontal scaler loads its source pixels with gather
 // instructions. On many x86 processors in use those are slow (microcoded on
 // older AMD cores, slowed by the microcode against gather data sampling on
-// Intel cores from Skylake on), and there the AVX2 kernel takes twice the time
-// of the SSSE3 one it replaces: the scaler then costs more than the decoder.
+// Intel cores from Skylake to Tiger Lake), and there the AVX2 kernel can take
+// twice the time of the SSSE3 one it replaces: the scaler then costs about as
+// much as the decoder.
 // FFmpeg knows such machines by the "slow gather" CPU flag but sets it for
 // Haswell only. Both kernels give the same bytes; the faster one on this
 // machine is measured and kept.
