@@ -171,7 +171,7 @@ struct IntervalCount {
     int late = 0;           // of them released late
     int lastLate = 0;       // the engine's late count at the previous picture
     int unknown = 0;        // pictures without a time or a duration
-    int decoded = 0, droppedRate = 0, droppedQueue = 0;   // the engine's, see above
+    int decoded = 0, droppedRate = 0, droppedQueue = 0, droppedBehind = 0;   // the engine's, see above
     std::atomic<bool> done {false};   // a picture beyond the interval was released
 
     void Released(const AVFrame *picture, const FrameCounts &c)
@@ -193,6 +193,7 @@ struct IntervalCount {
         decoded = c.decoded;
         droppedRate = c.droppedRate;
         droppedQueue = c.droppedQueue;
+        droppedBehind = c.droppedBehind;
         done = true;
     }
 };
@@ -245,9 +246,11 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     // The interval's pictures released to Paint and released late, then the
     // decoder's counts as the interval ended: frames decoded, dropped by the
     // rate rule, dropped because the queue ran low (counted as frames leave the
-    // decoder, up to a frame queue ahead of the sound).
-    std::printf(" engine=painted:%d,late:%d,decoded:%d,dropped_rate:%d,dropped_queue:%d", interval.painted,
-                interval.late, interval.decoded, interval.droppedRate, interval.droppedQueue);
+    // decoder, up to a frame queue ahead of the sound), dropped because the
+    // window had not taken the pictures before them.
+    std::printf(" engine=painted:%d,late:%d,decoded:%d,dropped_rate:%d,dropped_queue:%d,dropped_behind:%d",
+                interval.painted, interval.late, interval.decoded, interval.droppedRate, interval.droppedQueue,
+                interval.droppedBehind);
     if (interval.unknown > 0)
         std::printf(",untimed:%d", interval.unknown);
     // What the renderer made of the pictures it was given (up to now: the

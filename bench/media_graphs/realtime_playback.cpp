@@ -123,8 +123,11 @@ int child(double rate, int seconds)
     f.cpu = BenchMedia::CpuSeconds();   // from process start, as /usr/bin/time counts ffmpeg
     f.underruns = decoder.GetPlayer()->Underruns();
     const FrameCounts &c = decoder.Counts();
-    std::fprintf(stderr, "engine %.1fx: decoded %d, dropped by rate %d, dropped for audio %d, painted %d, late %d\n",
-                 rate, int(c.decoded), int(c.droppedRate), int(c.droppedQueue), int(c.painted), int(c.late));
+    std::fprintf(stderr,
+                 "engine %.1fx: decoded %d, dropped by rate %d, dropped for audio %d, dropped behind %d, painted %d, "
+                 "late %d\n",
+                 rate, int(c.decoded), int(c.droppedRate), int(c.droppedQueue), int(c.droppedBehind), int(c.painted),
+                 int(c.late));
     decoder.Stop(true);
     QFile::remove(item);
     f.frames = frames;

@@ -1,7 +1,7 @@
 #pragma once
 // Frame accounting of one open media, for benchmarks and logs. Written by the
-// Decoder thread (decoded, dropped) and the Player thread (painted, late);
-// any thread reads. Reset at each open.
+// Decoder thread (decoded, dropped by rate and queue) and the Player thread
+// (dropped behind, painted, late); any thread reads. Reset at each open.
 
 #include <atomic>
 
@@ -12,6 +12,9 @@ struct FrameCounts {
     // picture counts once a later one takes its place or a seek or close
     // discards it: until then it is kept, to be shown if the file ends first.
     std::atomic<int> droppedQueue{0};
+    // Dropped at the head of the queue because the pictures handed out before
+    // it had not been taken by the GUI thread yet (Player::PICTURES_OUT_LIMIT).
+    std::atomic<int> droppedBehind{0};
     std::atomic<int> painted{0};       // video frames released to Paint
     std::atomic<int> late{0};          // painted more than one frame interval behind the audio written
 
@@ -20,6 +23,7 @@ struct FrameCounts {
         decoded = 0;
         droppedRate = 0;
         droppedQueue = 0;
+        droppedBehind = 0;
         painted = 0;
         late = 0;
     }

@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/fifo.h>
 #include <libavutil/mem.h>
 }
@@ -20,6 +21,31 @@ constexpr int BUFFER_PER_SECOND = 10;
 constexpr int FREE_SPACE_POLL_MS = 3;
 // Period used when the device reports none: 1/50 s, the usual server period.
 constexpr int FALLBACK_PERIODS_PER_SECOND = 50;
+
+// Tags a picture handed out: the tag's buffer goes with the picture's last
+// reference, and counts it back in then. A picture that could not be tagged
+// goes out uncounted.
+using OutCount = std::shared_ptr<std::atomic<int>>;
+
+void countBackIn(void *, uint8_t *data)
+{
+    auto *count = reinterpret_cast<OutCount *>(data);
+    **count -= 1;
+    delete count;
+}
+
+void tagHandedOut(AVFrame *picture, const OutCount &out)
+{
+    auto *count = new OutCount(out);
+    AVBufferRef *tag = av_buffer_create(reinterpret_cast<uint8_t *>(count), sizeof(*count), countBackIn, nullptr, 0);
+    if (!tag) {
+        delete count;
+        return;
+    }
+    av_buffer_unref(&picture->opaque_ref);
+    picture->opaque_ref = tag;
+    **count += 1;
+}
 
 } // namespace
 
@@ -189,9 +215,10 @@ Player::Entry Player::takeFrame()
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
         return Entry{nullptr, NO_TIME, NO_TIME};
-    const Entry entry = queue.dequeue();
+    Entry entry = queue.dequeue();
     --count;
     videoCount -= entry.video();
+    entry.pictureBehind = videoCount > 0;
     inHand = true;
     notFull.wakeOne();
     return entry;
@@ -218,12 +245,22 @@ bool Player::dispatch(const Entry &entry)
 
 void Player::paint(const Entry &entry)
 {
+    AVFrame *frame = entry.frame;
+    // Given up only while a later picture waits to take its place, and never
+    // the first after a seek, which a paused player shows alone.
+    if (entry.pictureBehind && !skip && *picturesOut >= PICTURES_OUT_LIMIT) {
+        if (frameCounts)
+            frameCounts->droppedBehind += 1;
+        av_frame_free(&frame);
+        return;
+    }
+    tagHandedOut(frame, picturesOut);
     if (frameCounts) {
         frameCounts->painted += 1;
         if (entry.end != NO_TIME && audioEnd != NO_TIME && audioEnd > entry.end)
             frameCounts->late += 1;
     }
-    emit Paint(entry.frame);
+    emit Paint(frame);
 }
 
 bool Player::openOutput()

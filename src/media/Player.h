@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <memory>
 
 #include "media/FrameCounts.h"
 
@@ -46,6 +47,15 @@ public:
     // covers a decoder that stalls for a quarter of a second. Five lost a few
     // pictures to the queue-low rule on a machine whose cores were all busy.
     static constexpr int VIDEO_LIMIT = 6;
+    // Pictures handed to Paint and alive at once, beyond which a picture is
+    // given up (counted in droppedBehind) while a later one is queued to take
+    // its place: the one the renderer shows and those on their way to it, which
+    // wait in the GUI thread's event queue. While the GUI thread is held up the
+    // renderer would only replace them undrawn; left to wait, 0.8 s held up
+    // kept 33 MB of pictures (30 a second, 1280x720), and the heap kept the
+    // memory for as long as the item played. The first picture after a seek is
+    // never given up: a paused player shows it alone.
+    static constexpr int PICTURES_OUT_LIMIT = VIDEO_LIMIT;
 
     explicit Player(QObject *parent = nullptr);
     ~Player() override;   // stops the thread and waits for it
@@ -94,6 +104,8 @@ public:
     int PeriodBytes() const { return period; }
     // Any thread: bytes the device buffers, 0 until the output of this Start opened.
     int BufferBytes() const { return bufferBytes; }
+    // Any thread: pictures handed to Paint that their receivers have not freed yet.
+    int PicturesOut() const { return *picturesOut; }
 
 signals:
     // A video frame is due; the receiver owns the frame and frees it.
@@ -112,6 +124,7 @@ private:
     struct Entry {
         AVFrame *frame;
         qint64 start, end;   // media time, see Push
+        bool pictureBehind = false;   // set as it is taken: a later picture is queued
         bool video() const { return frame->width != 0; }
     };
 
@@ -141,6 +154,9 @@ private:
     std::atomic<qint64> written{0};
     std::atomic<int> underruns{0};
     FrameCounts *frameCounts = nullptr;   // set before Start; counted on the Player thread
+    // Counted up by the Player thread as a picture is handed out and down by
+    // whichever thread frees it, possibly after this Player is gone.
+    std::shared_ptr<std::atomic<int>> picturesOut = std::make_shared<std::atomic<int>>(0);
     qint64 audioEnd = NO_TIME;  // Player thread: media time of the audio written last
 
     // Player thread only, between the start and the end of run.

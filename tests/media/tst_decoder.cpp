@@ -10,6 +10,7 @@
 #include "media/Decoder.h"
 #include "media/EX.h"
 #include "media/Overlay.h"
+#include "media/Player.h"
 #include "shell/Config.h"
 #include "shell/Hosts.h"
 #include "shell/MetaRows.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -83,6 +85,7 @@ class TestDecoder : public QObject
     // Painted frames: their count and largest timestamp (frames are freed here).
     int painted = 0;
     qint64 lastPainted = -1;
+    int mostOut = 0;   // the most pictures out (handed to Paint, not yet freed) seen at a Paint
 
     QString cdnPath(const QByteArray &id) const
     {
@@ -167,6 +170,7 @@ private slots:
         connect(decoder, &Decoder::Paint, this, [this](AVFrame *frame) {
             ++painted;
             lastPainted = qMax<qint64>(lastPainted, frame->pts);
+            mostOut = qMax(mostOut, decoder->GetPlayer()->PicturesOut());
             av_frame_free(&frame);
         });
     }
@@ -182,6 +186,7 @@ private slots:
         server.clear();
         painted = 0;
         lastPainted = -1;
+        mostOut = 0;
         decoder->SetRate(1.0);
     }
 
@@ -276,6 +281,22 @@ private slots:
         QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
         QVERIFY2(decoder->Counts().droppedQueue > 0, "no picture was given up: the stall did not empty the queue");
         QTRY_COMPARE_WITH_TIMEOUT(lastPainted, last.pts, OPEN_TIMEOUT_MS);   // Paint is queued to this thread
+    }
+
+    // A window held up for a second (this thread: Paint is queued to it) keeps
+    // only a few pictures waiting for it; the rest are given up and counted,
+    // the pictures after it come again, and the file's last is shown.
+    void heldWindowKeepsFewPictures()
+    {
+        KV_MEDIA(path, MediaFixtures::Mp4);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        decoder->Open(place(path));
+        QTRY_VERIFY_WITH_TIMEOUT(painted > 0, OPEN_TIMEOUT_MS);
+        QThread::msleep(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(lastPainted, lastVideo(path).pts, OPEN_TIMEOUT_MS);
+        QVERIFY2(decoder->Counts().droppedBehind > 0, "no picture was given up: the window was not held up");
+        QVERIFY2(mostOut <= Player::PICTURES_OUT_LIMIT, qPrintable(QString::number(mostOut)));
     }
 
     void resumeRule_data()

@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include <QAudioDeviceInfo>
+#include <QMutex>
 #include <QSignalSpy>
 #include <atomic>
 #include <thread>
@@ -294,6 +295,93 @@ private slots:
             player.Clear();
         }
         player.wait();
+    }
+
+    // Pictures whose receiver has not freed them yet (a GUI thread held up)
+    // are bounded: while a later picture is queued, one beyond the bound is
+    // given up and counted, in order; the last one queued and the first after
+    // a seek still go out; pictures freed count back in.
+    void picturesOutBound()
+    {
+        Player player;
+        FrameCounts counts;
+        player.SetCounts(&counts);
+        QMutex heldLock;
+        QList<AVFrame *> held;   // what a held-up GUI thread would have waiting
+        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
+            QMutexLocker locker(&heldLock);
+            held << f;
+        }, Qt::DirectConnection);
+        auto heldPts = [&] {
+            QMutexLocker locker(&heldLock);
+            QList<qint64> pts;
+            for (const AVFrame *f : held)
+                pts << f->pts;
+            return pts;
+        };
+        auto freeHeld = [&] {
+            QMutexLocker locker(&heldLock);
+            for (AVFrame *f : held)
+                av_frame_free(&f);
+            held.clear();
+        };
+        // pts from..to, queued while paused, then played; the pts that went out.
+        auto playPictures = [&](int from, int to) {
+            player.SetPlaying(false);
+            for (int pts = from; pts <= to; ++pts) {
+                AVFrame *f = planarVideo();
+                f->pts = pts;
+                player.Push(f);
+            }
+            player.SetPlaying(true);
+        };
+        QList<qint64> expected;
+        const int limit = Player::PICTURES_OUT_LIMIT;
+        static_assert(Player::PICTURES_OUT_LIMIT <= Player::VIDEO_LIMIT, "one queue of pictures reaches the bound");
+        player.Start(device, stereo16());
+
+        // Up to the bound they go out; beyond it, those with a later picture
+        // queued behind them are given up, and the last one goes.
+        playPictures(1, limit);
+        for (int pts = 1; pts <= limit; ++pts)
+            expected << pts;
+        QTRY_COMPARE(heldPts(), expected);
+        playPictures(limit + 1, limit + 3);
+        expected << limit + 3;
+        QTRY_COMPARE(player.Count(), 0);
+        QTRY_COMPARE(heldPts(), expected);
+        QCOMPARE(counts.droppedBehind.load(), 2);
+        QCOMPARE(counts.painted.load(), limit + 1);
+        QCOMPARE(player.PicturesOut(), limit + 1);
+
+        // Freed, they count back in, and pictures go out again.
+        freeHeld();
+        QCOMPARE(player.PicturesOut(), 0);
+        playPictures(100, 100 + limit - 1);
+        expected.clear();
+        for (int pts = 100; pts < 100 + limit; ++pts)
+            expected << pts;
+        QTRY_COMPARE(heldPts(), expected);
+        QCOMPARE(counts.droppedBehind.load(), 2);
+
+        // With the bound reached, the first picture after a seek is shown all
+        // the same (paused: it alone), although a later one is queued.
+        player.SetPlaying(false);
+        for (int pts : {200, 201}) {
+            AVFrame *f = planarVideo();
+            f->pts = pts;
+            player.Push(f);
+        }
+        player.SetSkip();
+        expected << 200;
+        QTRY_COMPARE(heldPts(), expected);
+        QCOMPARE(player.Count(), 1);
+        QCOMPARE(counts.droppedBehind.load(), 2);
+
+        player.Stop();
+        player.wait();
+        freeHeld();
+        QCOMPARE(player.PicturesOut(), 0);
     }
 
     // A device that cannot be opened raises Error 4 with the QAudio error

@@ -29,7 +29,7 @@ constexpr int FIXTURE_FRAMES = 50;
 // media then seeks back to its start and decodes its first frames again).
 struct AtEnd {
     std::atomic<bool> taken{false};
-    std::atomic<int> decoded{0}, droppedRate{0}, droppedQueue{0}, painted{0}, late{0};
+    std::atomic<int> decoded{0}, droppedRate{0}, droppedQueue{0}, droppedBehind{0}, painted{0}, late{0};
 };
 } // namespace
 
@@ -63,6 +63,7 @@ private slots:
             atEnd.decoded = int(c.decoded);
             atEnd.droppedRate = int(c.droppedRate);
             atEnd.droppedQueue = int(c.droppedQueue);
+            atEnd.droppedBehind = int(c.droppedBehind);
             atEnd.painted = int(c.painted);
             atEnd.late = int(c.late);
             atEnd.taken = true;
@@ -117,7 +118,8 @@ private slots:
         for (int n = 0; n < FIXTURE_FRAMES; ++n)
             byRate += Decoder::DropFrame(n, rate, Player::QUEUE_LIMIT, true) ? 1 : 0;
         QCOMPARE(int(counts.droppedRate), byRate);
-        QCOMPARE(int(counts.painted), FIXTURE_FRAMES - byRate - int(counts.droppedQueue));
+        QCOMPARE(int(counts.painted),
+                 FIXTURE_FRAMES - byRate - int(counts.droppedQueue) - int(counts.droppedBehind));
         // Up to real time every frame is painted: the small fixture decodes far
         // faster than that, and the queue's filling at the start costs none.
         if (rate <= 1.0)
