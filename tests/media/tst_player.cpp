@@ -325,7 +325,7 @@ private slots:
                 av_frame_free(&f);
             held.clear();
         };
-        // pts from..to, queued while paused, then played; the pts that went out.
+        // Pictures with pts from..to, queued while paused, then played.
         auto playPictures = [&](int from, int to) {
             player.SetPlaying(false);
             for (int pts = from; pts <= to; ++pts) {
