@@ -244,10 +244,10 @@ int measure(int argc, char **argv, double rate, int mediaSeconds)
     std::printf("pictures media_frames=%d expected=%d media_s=%d area=%dx%d", frames, expected, played,
                 area.width(), area.height());
     // The interval's pictures released to Paint and released late, then the
-    // decoder's counts as the interval ended: frames decoded, dropped by the
+    // engine's counts as the interval ended: frames decoded, dropped by the
     // rate rule, dropped because the queue ran low (counted as frames leave the
     // decoder, up to a frame queue ahead of the sound), dropped because the
-    // window had not taken the pictures before them.
+    // pictures handed out before them had not been freed yet.
     std::printf(" engine=painted:%d,late:%d,decoded:%d,dropped_rate:%d,dropped_queue:%d,dropped_behind:%d",
                 interval.painted, interval.late, interval.decoded, interval.droppedRate, interval.droppedQueue,
                 interval.droppedBehind);

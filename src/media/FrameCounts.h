@@ -13,7 +13,7 @@ struct FrameCounts {
     // discards it: until then it is kept, to be shown if the file ends first.
     std::atomic<int> droppedQueue{0};
     // Dropped at the head of the queue because the pictures handed out before
-    // it had not been taken by the GUI thread yet (Player::PICTURES_OUT_LIMIT).
+    // it had not been freed by their receiver yet (Player::PICTURES_OUT_LIMIT).
     std::atomic<int> droppedBehind{0};
     std::atomic<int> painted{0};       // video frames released to Paint
     std::atomic<int> late{0};          // painted more than one frame interval behind the audio written
