@@ -41,6 +41,12 @@ constexpr int QUEUE_LOW = 3;
 // than QUEUE_LOW entries, or for at most this many frames (a decoder slower
 // than real time still lets the sound go first).
 constexpr int PRIMING_FRAMES = 15;
+// Most video packets kept while the pictures have no place, and their most
+// bytes: the sound the queue holds covers about half a second at 1.0x and two
+// at 4.0x (72 packets at 30 frames a second), so they bound a file whose
+// pictures lie far ahead of its sound, and 60 frames a second at 4.0x.
+constexpr int BACKLOG_PACKETS = 128;
+constexpr qint64 BACKLOG_BYTES = 8 * 1024 * 1024;
 // Frame interval assumed when a stream states no frame rate: 25 frames a second.
 constexpr double FALLBACK_FRAME_US = 40000;
 // A resume position closer than this to the end starts the media from 0.
@@ -159,6 +165,7 @@ Decoder::~Decoder()
     delete videoGraph;
     delete overlay;
     delete silence;
+    clearBacklog();
     av_packet_free(&packet);
     av_frame_free(&videoFrame);
     av_frame_free(&audioFrame);
@@ -499,6 +506,7 @@ void Decoder::closeMedia()
         file.close();
     }
     dropHeldPicture();
+    clearBacklog();
     audioStream = nullptr;
     videoStream = nullptr;
     opened = false;
@@ -553,6 +561,7 @@ void Decoder::demuxLoop()
         if (seekPending)
             doSeek();
         applyChanges();
+        decodeBacklog(false);
         reader->RefreshIndex(progressStream(), duration);
         av_packet_unref(packet);
         const int r = av_read_frame(format, packet);
@@ -586,6 +595,7 @@ void Decoder::demuxLoop()
 
 void Decoder::doSeek()
 {
+    clearBacklog();
     AVStream *stream = videoCodec ? videoStream : audioStream;
     if (stream) {
         const AVRational tb = stream->time_base;
@@ -701,6 +711,7 @@ void Decoder::drain()
 {
     draining = true;
     const auto done = qScopeGuard([this] { draining = false; });   // also when a frame's handling throws
+    decodeBacklog(true);
     if (audioCodec)
         decode(audioCodec, nullptr, audioFrame, [this](AVFrame *f) { audioFrameReady(f); });
     if (videoCodec)
@@ -717,10 +728,62 @@ void Decoder::audioPacket()
         reportSecond(packet, audioStream->time_base);
 }
 
+// While the queue holds its most pictures, a media with sound keeps the video
+// packets it reads and goes on decoding the sound: the sound's lead over the
+// device does not shrink with the pictures'. The demux loop decodes the kept
+// packets as places for pictures free up.
 void Decoder::videoPacket()
 {
-    if (decode(videoCodec, packet, videoFrame, [this](AVFrame *f) { videoFrameReady(f); }) && !audioStream)
-        reportSecond(packet, videoStream->time_base);
+    if (!audioStream || (backlog.isEmpty() && player->VideoCount() < Player::VIDEO_LIMIT)) {
+        decodeVideo(packet);
+        return;
+    }
+    AVPacket *kept = av_packet_alloc();
+    if (!kept) {
+        // No memory to keep it: the packets go to the decoder in the order
+        // they came, waiting for places (a seek or stop discards them all).
+        decodeBacklog(true);
+        if (backlog.isEmpty())
+            decodeVideo(packet);
+        return;
+    }
+    av_packet_move_ref(kept, packet);
+    backlogBytes += kept->size;
+    backlog.enqueue(kept);
+    // Beyond its bounds the backlog is decoded as the packets came: the
+    // oldest waits for its place.
+    while (!abort && !seekPending && (backlog.size() > BACKLOG_PACKETS || backlogBytes > BACKLOG_BYTES))
+        decodeOldest();
+}
+
+void Decoder::decodeVideo(const AVPacket *pkt)
+{
+    if (decode(videoCodec, pkt, videoFrame, [this](AVFrame *f) { videoFrameReady(f); }) && !audioStream)
+        reportSecond(pkt, videoStream->time_base);
+}
+
+void Decoder::decodeBacklog(bool all)
+{
+    while (!backlog.isEmpty() && !abort && !seekPending
+           && (all || player->VideoCount() < Player::VIDEO_LIMIT))
+        decodeOldest();
+}
+
+void Decoder::decodeOldest()
+{
+    AVPacket *oldest = backlog.dequeue();
+    backlogBytes -= oldest->size;
+    const auto release = qScopeGuard([&oldest] { av_packet_free(&oldest); });
+    decodeVideo(oldest);
+}
+
+void Decoder::clearBacklog()
+{
+    while (!backlog.isEmpty()) {
+        AVPacket *kept = backlog.dequeue();
+        av_packet_free(&kept);
+    }
+    backlogBytes = 0;
 }
 
 void Decoder::reportSecond(const AVPacket *pkt, AVRational timeBase)
@@ -774,7 +837,14 @@ void Decoder::videoFrameReady(AVFrame *frame)
     const double n = videoFrames;
     videoFrames += 1;
     counts.decoded += 1;
-    const int queued = player->Count();
+    // The sound in the queue keeps the device fed, and video gives way when
+    // it runs low. Read ahead of the pictures, the sound can stay plenty
+    // while they fall behind: a picture that would be late, sound beyond its
+    // time written already, gives way too.
+    const qint64 written = player->AudioEnd();
+    const bool late = frame->pts != AV_NOPTS_VALUE && written != Player::NO_TIME
+                      && written > av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q) + lateMargin();
+    const int queued = late ? 0 : player->Count();
     if (priming && (n >= PRIMING_FRAMES || (queued > QUEUE_LOW && deviceFed())))
         priming = false;
     if (DropFrame(n, rate, queued, skipping || priming || draining)) {
@@ -788,13 +858,26 @@ void Decoder::videoFrameReady(AVFrame *frame)
     queuePicture(frame);
 }
 
-// A picture the queue-low rule gave up is kept until a later one is queued or
-// kept in its place: if the file ends first, it is its last picture.
+// A picture the queue-low rule gave up in the file's last second is kept until
+// a later one is queued or kept in its place: if the file ends first, it is
+// its last picture. Earlier ones are dropped at once: a decoded picture kept
+// beside the decoder's own makes its pool grow by one for good (3 MiB at
+// 1080p), and later pictures come before the end.
 void Decoder::holdPicture(const AVFrame *frame)
 {
     dropHeldPicture();
-    if (av_frame_ref(heldPicture, frame) < 0)
+    if (!inLastSecond(frame) || av_frame_ref(heldPicture, frame) < 0)
         counts.droppedQueue += 1;
+}
+
+// True too when the file's length or the picture's time is unknown.
+bool Decoder::inLastSecond(const AVFrame *frame) const
+{
+    if (format->duration <= 0 || frame->pts == AV_NOPTS_VALUE)
+        return true;
+    const qint64 start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
+    const qint64 at = av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q);
+    return at >= start + format->duration - AV_TIME_BASE;
 }
 
 void Decoder::dropHeldPicture()
@@ -805,20 +888,25 @@ void Decoder::dropHeldPicture()
     counts.droppedQueue += 1;
 }
 
+// A frame is on time while the audio written before it ends no later than
+// one shown frame interval after it (frames that the rate drops widen it).
+qint64 Decoder::lateMargin() const
+{
+    return qint64(std::llround(frameInterval * qMax(1.0, double(rate))));
+}
+
 void Decoder::queuePicture(AVFrame *frame)
 {
     if (!videoGraph->Built())
         buildVideoGraph(frame);
     player->AwaitVideoRoom();
     videoGraph->Feed(frame, *overlay);
-    // A frame is on time while the audio written before it ends no later than
-    // one shown frame interval after it (frames that the rate drops widen it).
-    const qint64 margin = qint64(std::llround(frameInterval * qMax(1.0, double(rate))));
+    const qint64 margin = lateMargin();
     while (AVFrame *out = videoGraph->Pull()) {
         const qint64 at = out->pts == AV_NOPTS_VALUE
                               ? Player::NO_TIME
                               : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
-        player->Push(out, at, at == Player::NO_TIME ? at : at + margin);
+        player->Push(out, at, at == Player::NO_TIME ? at : at + margin, draining);
         firstQueued = true;
     }
 }

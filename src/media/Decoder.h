@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaType>
+#include <QQueue>
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -97,7 +98,8 @@ public:
     // downloaded and emits Downloading when they grew.
     void UpdateProgress();
     // Drop rule of decoded video: frame n (0 after open or seek) at the rate,
-    // with queued frames in the output queue and the Player's skip flag.
+    // with queued frames in the output queue (0 for a picture that would be
+    // late) and the Player's skip flag.
     static bool DropFrame(double n, double rate, int queued, bool skip);
     // True when an opened file's header states all the engine needs of its
     // streams, so that no first frames are decoded to learn them.
@@ -106,7 +108,7 @@ public:
     static int VideoThreads();
 
 private:
-    friend class MediaReader;   // reads the media file, its size and the seek state
+    friend class MediaReader;   // reads the file and the seek state; decodes the backlog before a wait
     friend class MediaFuzz;     // the fuzz target runs the open steps on mutated files
 
     void openRoutine(const MediaItem &item, int resume);
@@ -136,13 +138,25 @@ private:
     void atEnd();
     void waitForSeek();
     void audioPacket();
+    // Decodes the video packet read now, or keeps it in the backlog while
+    // the queue has no place for a picture (a media with sound).
     void videoPacket();
+    void decodeVideo(const AVPacket *pkt);
+    // Decodes kept packets, oldest first, while pictures have places (all of
+    // them, waiting for places, with all true).
+    void decodeBacklog(bool all);
+    void decodeOldest();
+    void clearBacklog();
     void audioFrameReady(AVFrame *frame);
     void videoFrameReady(AVFrame *frame);
     void holdPicture(const AVFrame *frame);
+    bool inLastSecond(const AVFrame *frame) const;
     void dropHeldPicture();
     // Through the video graph into the Player's queue (waits for a place).
     void queuePicture(AVFrame *frame);
+    // How far behind the sound written a queued picture may be released
+    // before it counts as late, microseconds.
+    qint64 lateMargin() const;
     void drain();
     void reportSecond(const AVPacket *pkt, AVRational timeBase);
     // Second of a timestamp for Playing: whole seconds, never below 0.
@@ -205,10 +219,15 @@ private:
     AVCodecContext *videoCodec = nullptr, *audioCodec = nullptr;
     AVStream *audioStream = nullptr, *videoStream = nullptr;
     AVPacket *packet = nullptr;
+    // Video packets read while the queue held its most pictures, oldest
+    // first: the sound read with them is decoded meanwhile, so its lead does
+    // not shrink with the pictures'.
+    QQueue<AVPacket *> backlog;
+    qint64 backlogBytes = 0;
     AVFrame *videoFrame = nullptr, *audioFrame = nullptr;
-    // The last picture the queue-low rule gave up (no buffer: none), counted
-    // as dropped only once a later picture replaces it or a seek or close
-    // discards it; drain queues it.
+    // The last picture the queue-low rule gave up in the file's last second
+    // (no buffer: none), counted as dropped only once a later picture
+    // replaces it or a seek or close discards it; drain queues it.
     AVFrame *heldPicture = nullptr;
 
     // --- Shared with the fetch thread under its file lock ---

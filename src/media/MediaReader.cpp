@@ -209,6 +209,9 @@ bool MediaReader::bufferAhead()
 {
     Downloader *fetch = decoder->downloader;
     const bool opening = !decoder->opened;
+    // What was read plays out before the wait: the pictures kept while the
+    // sound was read ahead of them first take their places in the queue.
+    decoder->decodeBacklog(true);
     decoder->player->DrainWait();
     const qint64 base = fetch->Offset();
     const qint64 remaining = decoder->mediaSize - base;

@@ -77,25 +77,29 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
     start(QThread::TimeCriticalPriority);
 }
 
-void Player::Push(AVFrame *frame, qint64 start, qint64 end)
+void Player::Push(AVFrame *frame, qint64 start, qint64 end, bool last)
 {
-    const Entry entry{frame, start, end};
+    const Entry entry{frame, start, end, last};
     QMutexLocker locker(&lock);
     waitForRoom(entry.video());
     if (running) {
-        int at = queue.size();
-        if (entry.video() && start != NO_TIME) {
-            while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME
-                   && queue[at - 1].start >= start)
-                --at;
-        }
-        queue.insert(at, entry);
+        queue.insert(entry.video() ? placeOf(start) : queue.size(), entry);
         ++count;
         videoCount += entry.video();
     } else {
         av_frame_free(&frame);
     }
     notEmpty.wakeOne();
+}
+
+int Player::placeOf(qint64 start) const
+{
+    int at = queue.size();
+    if (start == NO_TIME)
+        return at;
+    while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME && queue[at - 1].start >= start)
+        --at;
+    return at;
 }
 
 void Player::AwaitVideoRoom()
@@ -126,6 +130,12 @@ int Player::Count()
 {
     QMutexLocker locker(&lock);
     return count;
+}
+
+int Player::VideoCount()
+{
+    QMutexLocker locker(&lock);
+    return videoCount;
 }
 
 void Player::Clear()
@@ -214,11 +224,10 @@ Player::Entry Player::takeFrame()
         notEmpty.wait(&lock);
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
-        return Entry{nullptr, NO_TIME, NO_TIME};
+        return Entry{nullptr, NO_TIME, NO_TIME, false};
     Entry entry = queue.dequeue();
     --count;
     videoCount -= entry.video();
-    entry.pictureBehind = videoCount > 0;
     inHand = true;
     notFull.wakeOne();
     return entry;
@@ -246,9 +255,7 @@ bool Player::dispatch(const Entry &entry)
 void Player::paint(const Entry &entry)
 {
     AVFrame *frame = entry.frame;
-    // Given up only while a later picture waits to take its place, and never
-    // the first after a seek, which a paused player shows alone.
-    if (entry.pictureBehind && !skip && *picturesOut >= PICTURES_OUT_LIMIT) {
+    if (!entry.last && !skip && *picturesOut >= PICTURES_OUT_LIMIT) {
         if (frameCounts)
             frameCounts->droppedBehind += 1;
         av_frame_free(&frame);

@@ -9,7 +9,8 @@
 // has been handed to the device. Frames may carry the media time they cover
 // (microseconds): a video frame that comes out of its decoder after audio
 // that starts later than it is queued ahead of that audio (never ahead of
-// another video frame), so that decoder delay does not show it late.
+// another video frame), so that decoder delay does not show it late, nor the
+// Decoder's reading of sound ahead of the pictures (Decoder::videoPacket).
 //
 // Signals are emitted on the Player thread. The Decoder relays Paint and Error
 // to its own signals (queued to the GUI) and connects Failing with a direct
@@ -41,21 +42,26 @@ public:
     // At most this many frames wait in the queue: bounds memory and the lag
     // between decoding and hearing.
     static constexpr int QUEUE_LIMIT = 31;
-    // Of which at most this many are pictures (a fifth of a second at 30 frames
-    // a second): a picture is hundreds of times the bytes of a frame of sound,
-    // and the sound queued before them, with the device's own buffer, still
-    // covers a decoder that stalls for a quarter of a second. Five lost a few
-    // pictures to the queue-low rule on a machine whose cores were all busy.
-    static constexpr int VIDEO_LIMIT = 6;
+    // Of which at most this many are pictures (a tenth of a second at 30 frames
+    // a second): a picture is hundreds of times the bytes of a frame of sound.
+    // The sound does not wait behind them: while the pictures have no place,
+    // the Decoder keeps the video packets it reads and goes on decoding the
+    // sound, which fills the rest of the queue (half a second at 1.0x). Three
+    // were enough for every picture of the benchmark to be painted on time at
+    // 1.0x on a 2-core machine; each one more is 1.3 MiB at 1280x720.
+    static constexpr int VIDEO_LIMIT = 3;
     // Pictures handed to Paint and alive at once, beyond which a picture is
     // given up (counted in droppedBehind) while a later one is queued to take
     // its place: the one the renderer shows and those on their way to it, which
     // wait in the GUI thread's event queue. While the GUI thread is held up the
     // renderer would only replace them undrawn; left to wait, 0.8 s held up
     // kept 33 MB of pictures (30 a second, 1280x720), and the heap kept the
-    // memory for as long as the item played. The first picture after a seek is
-    // never given up: a paused player shows it alone.
-    static constexpr int PICTURES_OUT_LIMIT = VIDEO_LIMIT;
+    // memory for as long as the item played. Four let every picture of the
+    // benchmark through at 1.0x, the start's burst included (the device's
+    // first fill lets the queued pictures go at once). Never given up: the
+    // first picture after a seek (a paused player shows it alone) and the
+    // file's last ones (the screen stays on them).
+    static constexpr int PICTURES_OUT_LIMIT = 4;
 
     explicit Player(QObject *parent = nullptr);
     ~Player() override;   // stops the thread and waits for it
@@ -70,8 +76,9 @@ public:
     // while the queue is full; releases the frame when not running. Audio:
     // start and end are the media time the frame covers. Video: start is its
     // time and end the audio time by which it must be shown (else it counts
-    // as late). Frames are released as they came.
-    void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME);
+    // as late); last marks the file's last pictures, never given up for
+    // PICTURES_OUT_LIMIT. Frames are released as they came.
+    void Push(AVFrame *frame, qint64 start = NO_TIME, qint64 end = NO_TIME, bool last = false);
     // Decoder thread: returns once a picture would be queued without waiting
     // (or the Player stopped), so that a picture is made only when it has a
     // place: none waits outside the queue.
@@ -83,6 +90,12 @@ public:
     void DrainWait();
     // Any thread: frames in the queue.
     int Count();
+    // Any thread: pictures among them.
+    int VideoCount();
+    // Any thread: media time at the end of the sound written last (Push's
+    // end); NO_TIME before any and from a seek's first picture on until more
+    // is written. A picture whose end (Push) is before it is late.
+    qint64 AudioEnd() const { return audioEnd; }
     // Any thread: releases every queued frame.
     void Clear();
     // Any thread: running false, playing true, wakes every waiter, clears.
@@ -124,7 +137,7 @@ private:
     struct Entry {
         AVFrame *frame;
         qint64 start, end;   // media time, see Push
-        bool pictureBehind = false;   // set as it is taken: a later picture is queued
+        bool last;           // see Push
         bool video() const { return frame->width != 0; }
     };
 
@@ -136,6 +149,8 @@ private:
     bool deviceFailed() const;
     void fail();
     void clearLocked();
+    // With the lock held: where Push puts a picture of media time start.
+    int placeOf(qint64 start) const;
     // With the lock held: waits while the queue has no place for a frame
     // (a picture when video) and the Player runs.
     void waitForRoom(bool video);
@@ -157,7 +172,7 @@ private:
     // Counted up by the Player thread as a picture is handed out and down by
     // whichever thread frees it, possibly after this Player is gone.
     std::shared_ptr<std::atomic<int>> picturesOut = std::make_shared<std::atomic<int>>(0);
-    qint64 audioEnd = NO_TIME;  // Player thread: media time of the audio written last
+    std::atomic<qint64> audioEnd{NO_TIME};  // written by the Player thread: see AudioEnd
 
     // Player thread only, between the start and the end of run.
     QAudioOutput *output = nullptr;

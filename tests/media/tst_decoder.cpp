@@ -299,6 +299,28 @@ private slots:
         QVERIFY2(mostOut <= Player::PICTURES_OUT_LIMIT, qPrintable(QString::number(mostOut)));
     }
 
+    // Paused, the queue fills with sound beyond what lies between its few
+    // pictures: the sound read ahead does not wait for places for pictures.
+    // Played on, every picture is painted in time and the file's last shown.
+    void soundReadAheadOfPictures()
+    {
+        KV_MEDIA(path, MediaFixtures::Mp4);
+        QSignalSpy playing(decoder, &Decoder::Playing);
+        decoder->Open(place(path));
+        QTRY_VERIFY_WITH_TIMEOUT(painted > 0, OPEN_TIMEOUT_MS);
+        decoder->SetPlaying(Decoder::PLAY_PAUSE);
+        Player *player = decoder->GetPlayer();
+        QTRY_COMPARE_WITH_TIMEOUT(player->Count(), Player::QUEUE_LIMIT, OPEN_TIMEOUT_MS);
+        QCOMPARE(player->VideoCount(), Player::VIDEO_LIMIT);
+        decoder->SetPlaying(Decoder::PLAY_ON);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(lastPainted, lastVideo(path).pts, OPEN_TIMEOUT_MS);
+        // (the pictures decoded after the seek back to the start wait unpainted)
+        const FrameCounts &counts = decoder->Counts();
+        QCOMPARE(counts.late.load(), 0);
+        QCOMPARE(counts.droppedQueue.load(), 0);
+    }
+
     void resumeRule_data()
     {
         QTest::addColumn<int>("resume");

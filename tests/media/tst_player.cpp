@@ -163,6 +163,40 @@ private slots:
         player.wait();
     }
 
+    // A picture with a time goes ahead of the sound that starts at or after
+    // it, never ahead of another picture: the Decoder reads the sound ahead
+    // of the pictures.
+    void placeOfAPicture()
+    {
+        Player player;
+        player.Start(device, stereo16());
+        player.SetPlaying(false);
+        for (qint64 start = 0; start < 100000; start += 20000)   // a0..a4, 20 ms each
+            player.Push(audio(), start, start + 20000);
+        for (qint64 at : {30000, 10000}) {   // a0 a1 P Q a2 a3 a4: Q behind P, although earlier
+            AVFrame *picture = video();
+            picture->pts = at;
+            player.Push(picture, at, at + 40000);
+        }
+        QCOMPARE(player.VideoCount(), 2);
+        QMutex paintedLock;
+        QList<QPair<qint64, qint64>> painted;   // pts, bytes written by then
+        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
+            QMutexLocker locker(&paintedLock);
+            painted << qMakePair(f->pts, player.Written());
+            av_frame_free(&f);
+        }, Qt::DirectConnection);
+        player.SetPlaying(true);
+        QTRY_COMPARE_WITH_TIMEOUT(player.Count(), 0, 10000);
+        QTRY_VERIFY(player.AudioEnd() == 100000);
+        QMutexLocker locker(&paintedLock);
+        const qint64 twoFrames = wholePeriods(2 * SAMPLES * 4, player.PeriodBytes());
+        QCOMPARE(painted, (QList<QPair<qint64, qint64>>{{30000, twoFrames}, {10000, twoFrames}}));
+        locker.unlock();
+        player.Stop();
+        player.wait();
+    }
+
     // A picture leaves the queue as it was queued, planar, counted once; the
     // receiver holds the only reference to it.
     void releasedAsQueued()
@@ -298,9 +332,9 @@ private slots:
     }
 
     // Pictures whose receiver has not freed them yet (a GUI thread held up)
-    // are bounded: while a later picture is queued, one beyond the bound is
-    // given up and counted, in order; the last one queued and the first after
-    // a seek still go out; pictures freed count back in.
+    // are bounded: beyond the bound they are given up and counted, in order;
+    // the file's last ones and the first after a seek still go out; pictures
+    // freed count back in.
     void picturesOutBound()
     {
         Player player;
@@ -325,34 +359,39 @@ private slots:
                 av_frame_free(&f);
             held.clear();
         };
-        // Pictures with pts from..to, queued while paused, then played.
-        auto playPictures = [&](int from, int to) {
-            player.SetPlaying(false);
-            for (int pts = from; pts <= to; ++pts) {
-                AVFrame *f = planarVideo();
-                f->pts = pts;
-                player.Push(f);
+        // Pictures with pts from..to, queued while paused as many at a time
+        // as the queue takes, each batch played out before the next; the
+        // pictures from lastFrom on are marked as the file's last.
+        auto playPictures = [&](int from, int to, int lastFrom = INT_MAX) {
+            for (int first = from; first <= to; first += Player::VIDEO_LIMIT) {
+                player.SetPlaying(false);
+                for (int pts = first; pts <= qMin(to, first + Player::VIDEO_LIMIT - 1); ++pts) {
+                    AVFrame *f = planarVideo();
+                    f->pts = pts;
+                    player.Push(f, Player::NO_TIME, Player::NO_TIME, pts >= lastFrom);
+                }
+                player.SetPlaying(true);
+                QTRY_COMPARE(player.Count(), 0);
             }
-            player.SetPlaying(true);
         };
         QList<qint64> expected;
         const int limit = Player::PICTURES_OUT_LIMIT;
-        static_assert(Player::PICTURES_OUT_LIMIT <= Player::VIDEO_LIMIT, "one queue of pictures reaches the bound");
         player.Start(device, stereo16());
 
-        // Up to the bound they go out; beyond it, those with a later picture
-        // queued behind them are given up, and the last one goes.
+        // Up to the bound they go out; beyond it they are given up, one
+        // queued alone too, and the file's last ones go.
         playPictures(1, limit);
         for (int pts = 1; pts <= limit; ++pts)
             expected << pts;
         QTRY_COMPARE(heldPts(), expected);
-        playPictures(limit + 1, limit + 3);
-        expected << limit + 3;
+        playPictures(limit + 1, limit + 1);
+        playPictures(limit + 2, limit + 5, limit + 4);
+        expected << limit + 4 << limit + 5;
         QTRY_COMPARE(player.Count(), 0);
         QTRY_COMPARE(heldPts(), expected);
-        QCOMPARE(counts.droppedBehind.load(), 2);
-        QCOMPARE(counts.painted.load(), limit + 1);
-        QCOMPARE(player.PicturesOut(), limit + 1);
+        QCOMPARE(counts.droppedBehind.load(), 3);
+        QCOMPARE(counts.painted.load(), limit + 2);
+        QCOMPARE(player.PicturesOut(), limit + 2);
 
         // Freed, they count back in, and pictures go out again.
         freeHeld();
@@ -362,7 +401,7 @@ private slots:
         for (int pts = 100; pts < 100 + limit; ++pts)
             expected << pts;
         QTRY_COMPARE(heldPts(), expected);
-        QCOMPARE(counts.droppedBehind.load(), 2);
+        QCOMPARE(counts.droppedBehind.load(), 3);
 
         // With the bound reached, the first picture after a seek is shown all
         // the same (paused: it alone), although a later one is queued.
@@ -376,7 +415,7 @@ private slots:
         expected << 200;
         QTRY_COMPARE(heldPts(), expected);
         QCOMPARE(player.Count(), 1);
-        QCOMPARE(counts.droppedBehind.load(), 2);
+        QCOMPARE(counts.droppedBehind.load(), 3);
 
         player.Stop();
         player.wait();
