@@ -35,7 +35,8 @@ constexpr int64_t MAX_VIDEO_PIXELS = int64_t(8192) * 4352;
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
 constexpr int QUEUE_LOW = 3;
-// After an open or a seek the device takes its first buffer of sound at once,
+// After an open, a seek or the end of a pause (the device played its buffer
+// out meanwhile) the device takes its first buffer of sound at once,
 // so the queue runs low while nothing is short: video does not give way until
 // the device has been handed a buffer of sound and the queue then holds more
 // than QUEUE_LOW entries, or for at most this many frames (a decoder slower
@@ -47,6 +48,9 @@ constexpr int PRIMING_FRAMES = 15;
 // pictures lie far ahead of its sound, and 60 frames a second at 4.0x.
 constexpr int BACKLOG_PACKETS = 128;
 constexpr qint64 BACKLOG_BYTES = 8 * 1024 * 1024;
+// A picture that would be late is still queued when none has been for this
+// long (media time over the rate, at least 1.0x).
+constexpr double LATE_SHOWN_US = 250000;
 // Frame interval assumed when a stream states no frame rate: 25 frames a second.
 constexpr double FALLBACK_FRAME_US = 40000;
 // A resume position closer than this to the end starts the media from 0.
@@ -221,7 +225,10 @@ bool Decoder::SetPlaying(int p)
 {
     if (abort || (!player->Running() && p == 0))
         return false;
-    const bool on = p == PLAY_TOGGLE ? !player->Playing() : p != PLAY_PAUSE;
+    const bool was = player->Playing();
+    const bool on = p == PLAY_TOGGLE ? !was : p != PLAY_PAUSE;
+    if (on && !was)
+        resumed = true;
     player->SetPlaying(on);
     return on;
 }
@@ -326,7 +333,10 @@ void Decoder::resetForOpen()
     videoFrames = 0;
     priming = true;
     primingMark = 0;   // the Player counts from its Start
+    primingStart = 0;
+    resumed = false;
     firstQueued = false;
+    lastQueued = Player::NO_TIME;
     audioClock = Player::NO_TIME;
     reader->Reset();
     overlay->Restart();
@@ -629,7 +639,9 @@ void Decoder::doSeek()
     videoFrames = 0;
     priming = true;
     primingMark = player->Written();
+    primingStart = 0;
     audioClock = Player::NO_TIME;
+    lastQueued = Player::NO_TIME;
     silence->Restart();
     seekPending = false;
     afterSeek = true;
@@ -840,12 +852,25 @@ void Decoder::videoFrameReady(AVFrame *frame)
     // The sound in the queue keeps the device fed, and video gives way when
     // it runs low. Read ahead of the pictures, the sound can stay plenty
     // while they fall behind: a picture that would be late, sound beyond its
-    // time written already, gives way too.
+    // time written already, gives way too, unless none has been queued for
+    // a quarter of a second (a decoder that cannot keep up at all, at 4.0x
+    // on a small machine, still shows some).
     const qint64 written = player->AudioEnd();
-    const bool late = frame->pts != AV_NOPTS_VALUE && written != Player::NO_TIME
-                      && written > av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q) + lateMargin();
+    const qint64 at = frame->pts == AV_NOPTS_VALUE
+                          ? Player::NO_TIME
+                          : av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q);
+    const bool late = at != Player::NO_TIME && written != Player::NO_TIME && written > at + lateMargin()
+                      && (lastQueued == Player::NO_TIME
+                          || at - lastQueued < qint64(std::llround(LATE_SHOWN_US * qMax(1.0, double(rate)))));
     const int queued = late ? 0 : player->Count();
-    if (priming && (n >= PRIMING_FRAMES || (queued > QUEUE_LOW && deviceFed())))
+    // A pause lets the device play its buffer out, and it takes a whole one
+    // at once on the way back, as after an open.
+    if (resumed.exchange(false)) {
+        priming = true;
+        primingMark = player->Written();
+        primingStart = n;
+    }
+    if (priming && (n >= primingStart + PRIMING_FRAMES || (queued > QUEUE_LOW && deviceFed())))
         priming = false;
     if (DropFrame(n, rate, queued, skipping || priming || draining)) {
         if (DropFrame(n, rate, QUEUE_LOW + 1, true))
@@ -908,5 +933,6 @@ void Decoder::queuePicture(AVFrame *frame)
                               : av_rescale_q(out->pts, videoGraph->OutTimeBase(), AV_TIME_BASE_Q);
         player->Push(out, at, at == Player::NO_TIME ? at : at + margin, draining);
         firstQueued = true;
+        lastQueued = at;
     }
 }

@@ -180,6 +180,7 @@ private:
     std::atomic<bool> rateChanged{false}, gainChanged{false};   // set by SetRate/SetGain, taken by applyChanges
     std::atomic<bool> sizeChanged{false};   // set by SetSize, taken by applyChanges (CPU path)
     std::atomic<bool> outputChanged{false}; // set by ApplyVideoSettings, taken by applyChanges
+    std::atomic<bool> resumed{false};  // set by SetPlaying when a pause ends, taken by videoFrameReady (priming again)
     std::atomic<int> videoWidth{0}, videoHeight{0};   // SetSize: the renderer's device size
     std::atomic<int> seekTarget{0};    // Seek (also the resume and the end's seek back, Decoder thread)
     std::atomic<int> seekFlags{0};     // Seek, as SeekFlag values
@@ -203,7 +204,9 @@ private:
     bool priming = true;               // the queue has not yet filled since the open or the last seek
     bool draining = false;             // the decoders give up their last frames at the end of the file
     qint64 primingMark = 0;            // the Player's Written() when priming began
+    double primingStart = 0;           // videoFrames when priming began (after an open or seek: 0)
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
+    qint64 lastQueued = INT64_MIN;     // media time (us) of the picture queued last; Player::NO_TIME after an open or seek
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
     bool afterSeek = false;            // the next Playing follows a seek

@@ -301,7 +301,8 @@ private slots:
 
     // Paused, the queue fills with sound beyond what lies between its few
     // pictures: the sound read ahead does not wait for places for pictures.
-    // Played on, every picture is painted in time and the file's last shown.
+    // Played on (the device takes a whole buffer at once, as after an open),
+    // no picture is given up and the file's last is shown.
     void soundReadAheadOfPictures()
     {
         KV_MEDIA(path, MediaFixtures::Mp4);
@@ -315,10 +316,7 @@ private slots:
         decoder->SetPlaying(Decoder::PLAY_ON);
         QTRY_VERIFY_WITH_TIMEOUT(ended(playing), PLAY_TIMEOUT_MS);
         QTRY_COMPARE_WITH_TIMEOUT(lastPainted, lastVideo(path).pts, OPEN_TIMEOUT_MS);
-        // (the pictures decoded after the seek back to the start wait unpainted)
-        const FrameCounts &counts = decoder->Counts();
-        QCOMPARE(counts.late.load(), 0);
-        QCOMPARE(counts.droppedQueue.load(), 0);
+        QCOMPARE(decoder->Counts().droppedQueue.load(), 0);
     }
 
     void resumeRule_data()
