@@ -46,9 +46,10 @@ public:
     // a second): a picture is hundreds of times the bytes of a frame of sound.
     // The sound does not wait behind them: while the pictures have no place,
     // the Decoder keeps the video packets it reads and goes on decoding the
-    // sound, which fills the rest of the queue (half a second at 1.0x). Three
-    // were enough for every picture of the benchmark to be painted on time at
-    // 1.0x on a 2-core machine; each one more is 1.3 MiB at 1280x720.
+    // sound, which fills the rest of the queue (half a second at 1.0x). With
+    // three, the benchmark's pictures were painted on time at 1.0x on a
+    // loaded 2-core machine (in some runs one of 900 gave way); each one more
+    // is 1.3 MiB at 1280x720.
     static constexpr int VIDEO_LIMIT = 3;
     // Pictures handed to Paint and alive at once, beyond which a picture is
     // given up (counted in droppedBehind) while a later one is queued to take
