@@ -850,19 +850,8 @@ void Decoder::videoFrameReady(AVFrame *frame)
     videoFrames += 1;
     counts.decoded += 1;
     // The sound in the queue keeps the device fed, and video gives way when
-    // it runs low. Read ahead of the pictures, the sound can stay plenty
-    // while they fall behind: a picture that would be late, sound beyond its
-    // time written already, gives way too, unless none has been queued for
-    // a quarter of a second (a decoder that cannot keep up at all, at 4.0x
-    // on a small machine, still shows some).
-    const qint64 written = player->AudioEnd();
-    const qint64 at = frame->pts == AV_NOPTS_VALUE
-                          ? Player::NO_TIME
-                          : av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q);
-    const bool late = at != Player::NO_TIME && written != Player::NO_TIME && written > at + lateMargin()
-                      && (lastQueued == Player::NO_TIME
-                          || at - lastQueued < qint64(std::llround(LATE_SHOWN_US * qMax(1.0, double(rate)))));
-    const int queued = late ? 0 : player->Count();
+    // it runs low, or when the picture would be late (see givesWayLate).
+    const int queued = givesWayLate(mediaTime(frame)) ? 0 : player->Count();
     // A pause lets the device play its buffer out, and it takes a whole one
     // at once on the way back, as after an open.
     if (resumed.exchange(false)) {
@@ -898,11 +887,31 @@ void Decoder::holdPicture(const AVFrame *frame)
 // True too when the file's length or the picture's time is unknown.
 bool Decoder::inLastSecond(const AVFrame *frame) const
 {
-    if (format->duration <= 0 || frame->pts == AV_NOPTS_VALUE)
+    const qint64 at = mediaTime(frame);
+    if (format->duration <= 0 || at == Player::NO_TIME)
         return true;
     const qint64 start = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
-    const qint64 at = av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q);
     return at >= start + format->duration - AV_TIME_BASE;
+}
+
+qint64 Decoder::mediaTime(const AVFrame *frame) const
+{
+    return frame->pts == AV_NOPTS_VALUE ? Player::NO_TIME
+                                        : av_rescale_q(frame->pts, videoStream->time_base, AV_TIME_BASE_Q);
+}
+
+// Read ahead of the pictures, the sound can stay plenty while they fall
+// behind: a picture that would be late, sound beyond its time written
+// already, gives way too, unless none has been queued for a quarter of a
+// second (a decoder that cannot keep up at all, at 4.0x on a small machine,
+// still shows some).
+bool Decoder::givesWayLate(qint64 at) const
+{
+    const qint64 written = player->AudioEnd();
+    if (at == Player::NO_TIME || written == Player::NO_TIME || written <= at + lateMargin())
+        return false;
+    return lastQueued == Player::NO_TIME
+           || at - lastQueued < qint64(std::llround(LATE_SHOWN_US * qMax(1.0, double(rate))));
 }
 
 void Decoder::dropHeldPicture()

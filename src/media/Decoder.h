@@ -151,6 +151,9 @@ private:
     void videoFrameReady(AVFrame *frame);
     void holdPicture(const AVFrame *frame);
     bool inLastSecond(const AVFrame *frame) const;
+    // A decoded video frame's time, microseconds; Player::NO_TIME when unknown.
+    qint64 mediaTime(const AVFrame *frame) const;
+    bool givesWayLate(qint64 at) const;
     void dropHeldPicture();
     // Through the video graph into the Player's queue (waits for a place).
     void queuePicture(AVFrame *frame);

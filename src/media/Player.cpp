@@ -83,23 +83,19 @@ void Player::Push(AVFrame *frame, qint64 start, qint64 end, bool last)
     QMutexLocker locker(&lock);
     waitForRoom(entry.video());
     if (running) {
-        queue.insert(entry.video() ? placeOf(start) : queue.size(), entry);
+        int at = queue.size();
+        if (entry.video() && start != NO_TIME) {
+            while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME
+                   && queue[at - 1].start >= start)
+                --at;
+        }
+        queue.insert(at, entry);
         ++count;
         videoCount += entry.video();
     } else {
         av_frame_free(&frame);
     }
     notEmpty.wakeOne();
-}
-
-int Player::placeOf(qint64 start) const
-{
-    int at = queue.size();
-    if (start == NO_TIME)
-        return at;
-    while (at > 0 && !queue[at - 1].video() && queue[at - 1].start != NO_TIME && queue[at - 1].start >= start)
-        --at;
-    return at;
 }
 
 void Player::AwaitVideoRoom()
@@ -225,7 +221,7 @@ Player::Entry Player::takeFrame()
     // A pause that came while waiting for a frame holds too.
     if (queue.isEmpty() || !running || (!playing && !skip))
         return Entry{nullptr, NO_TIME, NO_TIME, false};
-    Entry entry = queue.dequeue();
+    const Entry entry = queue.dequeue();
     --count;
     videoCount -= entry.video();
     inHand = true;

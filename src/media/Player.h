@@ -52,9 +52,8 @@ public:
     // is 1.3 MiB at 1280x720.
     static constexpr int VIDEO_LIMIT = 3;
     // Pictures handed to Paint and alive at once, beyond which a picture is
-    // given up (counted in droppedBehind) while a later one is queued to take
-    // its place: the one the renderer shows and those on their way to it, which
-    // wait in the GUI thread's event queue. While the GUI thread is held up the
+    // given up (counted in droppedBehind): the one the renderer shows and
+    // those on their way to it, which wait in the GUI thread's event queue. While the GUI thread is held up the
     // renderer would only replace them undrawn; left to wait, 0.8 s held up
     // kept 33 MB of pictures (30 a second, 1280x720), and the heap kept the
     // memory for as long as the item played. Four let every picture of the
@@ -150,8 +149,6 @@ private:
     bool deviceFailed() const;
     void fail();
     void clearLocked();
-    // With the lock held: where Push puts a picture of media time start.
-    int placeOf(qint64 start) const;
     // With the lock held: waits while the queue has no place for a frame
     // (a picture when video) and the Player runs.
     void waitForRoom(bool video);
