@@ -15,6 +15,7 @@ const char *const SERVER_REALM = "default";
 // sound system is asked).
 QList<QAudioDeviceInfo> serverDevices()
 {
+    QMutexLocker locker(&AudioChoice::DeviceLock());
     QList<QAudioDeviceInfo> found;
     const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &d : devices) {
@@ -85,13 +86,21 @@ QStringList AudioChoice::OutputDevices()
     return names;
 }
 
+QMutex &AudioChoice::DeviceLock()
+{
+    static QMutex lock(QMutex::Recursive);
+    return lock;
+}
+
 void AudioChoice::WarmUp()
 {
+    QMutexLocker locker(&DeviceLock());
     QAudioDeviceInfo::defaultOutputDevice().preferredFormat();
 }
 
 AudioChoice AudioChoice::Choose(int channels)
 {
+    QMutexLocker locker(&DeviceLock());
     AudioChoice choice;
     const QAudioDeviceInfo device = chooseDevice();
     // No usable device (no sound server): an audio output failure, not a graph one.

@@ -5,6 +5,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QMutex>
 #include <QStringList>
 
 class AudioChoice
@@ -23,6 +24,11 @@ public:
     // Names of the sound server's output devices (realm "default"), as listed:
     // what the setting adevice may name. Tens of milliseconds. Any thread.
     static QStringList OutputDevices();
+    // Held around every call into Qt's audio device layer (listing, the default
+    // device, a device's formats, making an output): that layer fills its table
+    // of sound systems lazily and without a lock, and the GUI thread lists
+    // devices while the engine's threads choose one and open it.
+    static QMutex &DeviceLock();
     // The format rules alone, from a preferred format (testable without a device).
     static AudioChoice FromPreferred(const QAudioFormat &preferred, int channels, int amono,
                                      int arate, const QString &asample);

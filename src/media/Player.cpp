@@ -1,5 +1,6 @@
 #include "media/Player.h"
 
+#include "media/AudioChoice.h"
 #include "media/Decoder.h"
 #include "media/EX.h"
 #include "shell/Logging.h"
@@ -268,7 +269,10 @@ void Player::paint(const Entry &entry)
 
 bool Player::openOutput()
 {
-    output = new QAudioOutput(device, format);
+    {
+        QMutexLocker locker(&AudioChoice::DeviceLock());
+        output = new QAudioOutput(device, format);
+    }
     bytesPerFrame = format.bytesPerFrame();
     output->setBufferSize(bytesPerFrame * format.sampleRate() / BUFFER_PER_SECOND);
     io = output->start();
