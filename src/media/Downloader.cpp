@@ -110,12 +110,14 @@ bool Downloader::Start(const QString &name, qint64 expected, int serverMask)
         servers = list;
         remotePath = pathPrefix + name + ".lumo";
     }
+    // Set before the request goes out: a small file can arrive whole before
+    // this thread runs again, and a later false would then never be undone.
+    dataReady = held > 0;
     QMetaObject::invokeMethod(this, [this, run] {
         restarts = 0;
         stalls = 0;
         request(run);
     }, Qt::QueuedConnection);
-    dataReady = held > 0;
     return held > 0;
 }
 
