@@ -122,9 +122,10 @@ print(r[0][0] if r else "")' "$db" "$1"; }
 detail_pid=
 detail() {
   detail_pid=
-  [ -n "${KV_MEMORY_DETAIL:-}" ] || return 0
+  [ "${KV_MEMORY_DETAIL:-0}" != 0 ] || return 0
   python3 "$here/memory_detail.py" "$1" $((seconds * 3 + 120)) >"$2" 2>&1 &
   detail_pid=$!
+  sleep 0.3   # the interpreter's own start is over before the player's begins
 }
 # detail_print <label> <log>: waits for the sampler and prints its breakdown.
 detail_print() {

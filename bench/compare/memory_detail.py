@@ -7,7 +7,11 @@ Waits for a process running that executable, samples its resident size every
 SAMPLE_S, reads /proc/<pid>/smaps whenever the figure is a new peak, and when
 the process has ended prints the breakdown of the peak sample: file-backed
 memory by library family, the heap, anonymous mappings by size, stacks.
-Read-only: it only reads /proc.
+Read-only: it only reads /proc. It leaves the player's start alone: it waits
+SETTLE_S before it looks for the process at all, since a sampler that searched
+/proc and sampled from the fork on, on the test machine's 2 cores, delayed the
+window our program shows (measured: 125-243 ms from the fork, 97-127 ms
+without the sampler). The peak is taken while the media plays, long after.
 """
 import os
 import sys
@@ -15,6 +19,8 @@ import time
 
 # Sampling interval of the resident size (seconds).
 SAMPLE_S = 0.1
+# Seconds the sampler waits before it looks for the process (see above).
+SETTLE_S = 3.0
 # Anonymous mappings at least this large (KiB) are listed one by one.
 LIST_KIB = 1024
 # Files (libraries) named one by one, largest first.
@@ -115,6 +121,7 @@ def main():
     target = sys.argv[1]
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 300
     end = time.time() + timeout
+    time.sleep(SETTLE_S)
     pid = None
     while pid is None and time.time() < end:
         pid = find(target)
