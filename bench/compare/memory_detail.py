@@ -21,6 +21,8 @@ import time
 SAMPLE_S = 0.1
 # Seconds the sampler waits before it looks for the process (see above).
 SETTLE_S = 3.0
+# Seconds after that within which the process must be found.
+FIND_S = 10.0
 # Anonymous mappings at least this large (KiB) are listed one by one.
 LIST_KIB = 1024
 # Files (libraries) named one by one, largest first.
@@ -122,8 +124,11 @@ def main():
     timeout = float(sys.argv[2]) if len(sys.argv) > 2 else 300
     end = time.time() + timeout
     time.sleep(SETTLE_S)
+    # A player that has not appeared by now failed to start (or has ended):
+    # the run is not held up for the whole time-out.
+    found_by = min(end, time.time() + FIND_S)
     pid = None
-    while pid is None and time.time() < end:
+    while pid is None and time.time() < found_by:
         pid = find(target)
         time.sleep(0.02)
     if pid is None:
