@@ -404,6 +404,16 @@ void Decoder::openDemuxer()
     duration = format->duration == AV_NOPTS_VALUE ? 0 : int(format->duration / AV_TIME_BASE);
 }
 
+bool Decoder::HasPictures(const AVFormatContext *format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *stream = format->streams[i];
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return true;
+    }
+    return false;
+}
+
 void Decoder::openStreams()
 {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -488,14 +498,14 @@ void Decoder::openAudio(AVStream *stream)
     audioStream = stream;
     const AudioChoice choice = AudioChoice::Choose(audioCodec->ch_layout.nb_channels);
     audioGraph->Build(audioCodec, stream->time_base, rate, gain, choice);
-    player->Start(choice.device, choice.format);
+    player->Start(choice.device, choice.format, HasPictures(format));
 }
 
 void Decoder::startSilence()
 {
     const AudioChoice choice = AudioChoice::Choose(1);
     silence->Setup(choice);
-    player->Start(choice.device, choice.format);
+    player->Start(choice.device, choice.format, true);
 }
 
 void Decoder::applyResume(int resume)
@@ -723,6 +733,7 @@ void Decoder::drain()
 {
     draining = true;
     const auto done = qScopeGuard([this] { draining = false; });   // also when a frame's handling throws
+    player->ReleaseSound();
     decodeBacklog(true);
     if (audioCodec)
         decode(audioCodec, nullptr, audioFrame, [this](AVFrame *f) { audioFrameReady(f); });

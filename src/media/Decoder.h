@@ -104,6 +104,8 @@ public:
     // True when an opened file's header states all the engine needs of its
     // streams, so that no first frames are decoded to learn them.
     static bool HeaderDescribesStreams(const AVFormatContext *format);
+    // True when the file has a video stream that is not an audio file's cover art.
+    static bool HasPictures(const AVFormatContext *format);
     // Frame threads of the video decoder: one per two cores, at least one, at most four.
     static int VideoThreads();
 

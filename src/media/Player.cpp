@@ -60,7 +60,7 @@ Player::~Player()
     wait();
 }
 
-void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFormat)
+void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFormat, bool pictures)
 {
     wait();   // the previous media's run ends first
     device = newDevice;
@@ -74,6 +74,8 @@ void Player::Start(const QAudioDeviceInfo &newDevice, const QAudioFormat &newFor
         running = true;
         playing = true;
         skip = false;
+        withPictures = pictures;
+        picturesAwaited = pictures ? VIDEO_LIMIT : 0;
     }
     start(QThread::TimeCriticalPriority);
 }
@@ -93,6 +95,10 @@ void Player::Push(AVFrame *frame, qint64 start, qint64 end, bool last)
         queue.insert(at, entry);
         ++count;
         videoCount += entry.video();
+        if (entry.video() && picturesAwaited > 0)
+            --picturesAwaited;
+        if (count >= QUEUE_LIMIT)
+            picturesAwaited = 0;   // else the Decoder would wait for a place forever
     } else {
         av_frame_free(&frame);
     }
@@ -175,7 +181,27 @@ void Player::SetSkip()
 {
     QMutexLocker locker(&lock);
     skip = true;
+    picturesAwaited = withPictures ? VIDEO_LIMIT : 0;
     resume.wakeOne();
+    notEmpty.wakeOne();
+}
+
+void Player::ReleaseSound()
+{
+    QMutexLocker locker(&lock);
+    picturesAwaited = 0;
+    notEmpty.wakeOne();
+}
+
+bool Player::HoldsSound()
+{
+    QMutexLocker locker(&lock);
+    return picturesAwaited > 0;
+}
+
+bool Player::soundWaitsLocked() const
+{
+    return picturesAwaited > 0 && !skip && !queue.isEmpty() && !queue.head().video();
 }
 
 bool Player::Running()
@@ -217,10 +243,10 @@ Player::Entry Player::takeFrame()
     QMutexLocker locker(&lock);
     while (!playing && !skip && running)
         resume.wait(&lock);
-    if (queue.isEmpty() && running)
+    if ((queue.isEmpty() || soundWaitsLocked()) && running)
         notEmpty.wait(&lock);
     // A pause that came while waiting for a frame holds too.
-    if (queue.isEmpty() || !running || (!playing && !skip))
+    if (queue.isEmpty() || soundWaitsLocked() || !running || (!playing && !skip))
         return Entry{nullptr, NO_TIME, NO_TIME, false};
     const Entry entry = queue.dequeue();
     --count;

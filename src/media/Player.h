@@ -68,7 +68,8 @@ public:
 
     // Decoder thread: stores device and format, waits for a previous run to end,
     // then starts the thread (running and playing) at time-critical priority.
-    void Start(const QAudioDeviceInfo &device, const QAudioFormat &format);
+    // With pictures to come, the sound waits for them (see HoldsSound).
+    void Start(const QAudioDeviceInfo &device, const QAudioFormat &format, bool withPictures = false);
     // Media time of a queued frame, microseconds; NO_TIME when unknown.
     static constexpr qint64 NO_TIME = INT64_MIN;
 
@@ -103,8 +104,19 @@ public:
     // Any thread: sets the playing flag; switching it on wakes the thread.
     void SetPlaying(bool on);
     // Any thread: after a seek, discard audio until the next video frame has
-    // been shown, and wake the thread even when paused.
+    // been shown, and wake the thread even when paused; the sound after it
+    // waits for the pictures again (see HoldsSound).
     void SetSkip();
+    // Decoder thread: the sound goes to the device without waiting for the
+    // pictures (the file's end, or no more pictures to come).
+    void ReleaseSound();
+    // Any thread: the sound is held back from the device, at an open and after
+    // a seek of a file with pictures, until VIDEO_LIMIT pictures have been
+    // queued or the queue is full. A decoder with frame threads hands out its
+    // first pictures several frames after the sound of their time; the device
+    // takes a whole buffer at once at the start, and sound written before a
+    // picture has come cannot be placed behind it (the picture comes late).
+    bool HoldsSound();
 
     bool Running();   // any thread
     bool Playing();   // any thread
@@ -152,6 +164,8 @@ private:
     // With the lock held: waits while the queue has no place for a frame
     // (a picture when video) and the Player runs.
     void waitForRoom(bool video);
+    // With the lock held: the frame at the head is sound held back (HoldsSound).
+    bool soundWaitsLocked() const;
 
     std::atomic<bool> running{false};
     std::atomic<bool> playing{true};
@@ -164,6 +178,8 @@ private:
     int count = 0;              // guarded by lock
     int videoCount = 0;         // guarded by lock: pictures among them
     bool inHand = false;        // guarded by lock: a frame taken from the queue is being written or painted
+    bool withPictures = false;  // guarded by lock: set by Start
+    int picturesAwaited = 0;    // guarded by lock: pictures still to be queued before the sound goes (HoldsSound)
     std::atomic<qint64> written{0};
     std::atomic<int> underruns{0};
     FrameCounts *frameCounts = nullptr;   // set before Start; counted on the Player thread

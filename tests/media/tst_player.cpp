@@ -197,6 +197,78 @@ private slots:
         player.wait();
     }
 
+    // At an open of a file with pictures the sound waits for them: a decoder
+    // with frame threads hands out its first picture after the sound of the
+    // next few frames, and sound written before a picture has come cannot be
+    // placed behind it. Once VIDEO_LIMIT pictures are queued the sound goes,
+    // each picture ahead of the sound that starts at or after it: none late.
+    void soundWaitsForThePictures()
+    {
+        Player player;
+        FrameCounts counts;
+        player.SetCounts(&counts);
+        QMutex paintedLock;
+        QList<QPair<qint64, qint64>> painted;   // pts, bytes written by then
+        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
+            QMutexLocker locker(&paintedLock);
+            painted << qMakePair(f->pts, player.Written());
+            av_frame_free(&f);
+        }, Qt::DirectConnection);
+        player.Start(device, stereo16(), true);
+        for (qint64 start = 0; start < 200000; start += 20000)   // 10 frames of 20 ms
+            player.Push(audio(), start, start + 20000);
+        QTest::qWait(100);   // time enough to write them all, were they not held
+        QCOMPARE(player.Written(), 0);
+        QVERIFY(player.HoldsSound());
+        for (int i = 0; i < Player::VIDEO_LIMIT; ++i) {
+            AVFrame *picture = video();
+            picture->pts = i * 40000;
+            player.Push(picture, picture->pts, picture->pts + 40000);
+        }
+        QVERIFY(!player.HoldsSound());
+        QTRY_COMPARE_WITH_TIMEOUT(player.Count(), 0, 10000);
+        QMutexLocker locker(&paintedLock);
+        QCOMPARE(painted.size(), Player::VIDEO_LIMIT);
+        for (int i = 0; i < painted.size(); ++i) {
+            QCOMPARE(painted[i].first, qint64(i) * 40000);
+            QCOMPARE(painted[i].second, wholePeriods(qint64(2 * i) * SAMPLES * 4, player.PeriodBytes()));
+        }
+        locker.unlock();
+        QCOMPARE(counts.late.load(), 0);
+        player.Stop();
+        player.wait();
+    }
+
+    // Held sound goes without the pictures when the queue is full (else the
+    // Decoder would wait for a place forever), when the Decoder lets it (the
+    // file's end), and at once for a file without pictures.
+    void heldSoundGoes_data()
+    {
+        QTest::addColumn<bool>("withPictures");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<bool>("release");
+        QTest::newRow("queue full") << true << int(Player::QUEUE_LIMIT) << false;
+        QTest::newRow("released") << true << 5 << true;
+        QTest::newRow("no pictures") << false << 5 << false;
+    }
+    void heldSoundGoes()
+    {
+        QFETCH(bool, withPictures);
+        QFETCH(int, frames);
+        QFETCH(bool, release);
+        Player player;
+        player.Start(device, stereo16(), withPictures);
+        for (int i = 0; i < frames; ++i)
+            player.Push(audio());
+        if (release)
+            player.ReleaseSound();
+        QVERIFY(!player.HoldsSound());
+        QTRY_COMPARE_WITH_TIMEOUT(player.Count(), 0, 10000);
+        QTRY_COMPARE(player.Written(), wholePeriods(qint64(frames) * SAMPLES * 4, player.PeriodBytes()));
+        player.Stop();
+        player.wait();
+    }
+
     // A picture leaves the queue as it was queued, planar, counted once; the
     // receiver holds the only reference to it.
     void releasedAsQueued()

@@ -186,17 +186,38 @@ private slots:
     // The CA file adds to the system's CAs: a host whose certificate a system
     // CA signed is still trusted once the file is read. The system CA is
     // planted in a folder the TLS library searches for CAs as a chain needs
-    // them (/usr/local/ssl/certs, made here and removed after: needs root).
+    // them: the first of those folders that does not exist, made here with
+    // whatever of its parents is missing and removed after (needs root).
     void hostsCaKeepsSystemCas()
     {
-        const QString planted = "/usr/local/ssl";
-        const QString marker = planted + "/planted-by-kestrova-test";
-        if (QFileInfo::exists(marker))   // left by a run that did not finish
-            QVERIFY(QDir(planted).removeRecursively());
-        if (QFileInfo::exists(planted))
-            KV_SKIP("/usr/local/ssl exists: not this test's to change");
-        if (!QFileInfo("/usr/local").isWritable())
-            KV_SKIP("needs root: a system CA is planted in /usr/local/ssl/certs");
+        const QStringList searched = {"/usr/local/ssl/certs", "/var/ssl/certs", "/etc/openssl/certs",
+                                      "/opt/openssl/certs"};
+        const QString markerName = "planted-by-kestrova-test";
+        auto topmostMissing = [](QString folder) {
+            while (!QFileInfo::exists(QFileInfo(folder).path()))
+                folder = QFileInfo(folder).path();
+            return folder;
+        };
+        // Left with its marker by a run that did not finish.
+        for (const QString &folder : searched) {
+            for (QString up = folder; up != "/"; up = QFileInfo(up).path()) {
+                if (QFileInfo::exists(up + "/" + markerName))
+                    QVERIFY(QDir(up).removeRecursively());
+            }
+        }
+        QString certs, planted;
+        for (const QString &folder : searched) {
+            if (!QFileInfo::exists(folder)) {
+                certs = folder;
+                planted = topmostMissing(folder);
+                break;
+            }
+        }
+        if (certs.isEmpty())
+            KV_SKIP("every folder the TLS library searches for CAs exists: not this test's to change");
+        if (!QFileInfo(QFileInfo(planted).path()).isWritable())
+            KV_SKIP(qPrintable("needs root: a system CA is planted in " + certs));
+        const QString marker = planted + "/" + markerName;
         const QString dir = TestEnv::root() + "/system-ca";
         QVERIFY(QDir().mkpath(dir));
         QByteArray output;   // of the last command
@@ -224,9 +245,9 @@ private slots:
         const QByteArray hash = output;
         QVERIFY(!hash.isEmpty());
         const auto unplant = qScopeGuard([&planted] { QDir(planted).removeRecursively(); });
-        QVERIFY(QDir().mkpath(planted + "/certs"));
+        QVERIFY(QDir().mkpath(certs));
         QFile(marker).open(QIODevice::WriteOnly);
-        QVERIFY(QFile::copy(dir + "/ca.crt", planted + "/certs/" + hash + ".0"));
+        QVERIFY(QFile::copy(dir + "/ca.crt", certs + "/" + hash + ".0"));
         DevServer server;
         QString error;
         QVERIFY2(server.useCertificates(dir, &error) && server.start(0, &error), qPrintable(error));
