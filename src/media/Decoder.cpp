@@ -18,6 +18,10 @@
 #include <QVariant>
 #include <cmath>
 
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace {
 // Most frame threads of the video decoder: each holds frames of its own, and
 // beyond the cores they only add memory and delay.
@@ -287,7 +291,7 @@ void Decoder::UpdateProgress()
 
 int Decoder::VideoThreads()
 {
-    return qBound(1, QThread::idealThreadCount() / CORES_PER_VIDEO_THREAD, MAX_VIDEO_THREADS);
+    return qBound(1, av_cpu_count() / CORES_PER_VIDEO_THREAD, MAX_VIDEO_THREADS);
 }
 
 bool Decoder::DropFrame(double n, double rate, int queued, bool skip)

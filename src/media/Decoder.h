@@ -106,7 +106,8 @@ public:
     static bool HeaderDescribesStreams(const AVFormatContext *format);
     // True when the file has a video stream that is not an audio file's cover art.
     static bool HasPictures(const AVFormatContext *format);
-    // Frame threads of the video decoder: one per two cores, at least one, at most four.
+    // Frame threads of the video decoder: one per two cores the process may
+    // run on (its CPU affinity), at least one, at most four.
     static int VideoThreads();
 
 private:

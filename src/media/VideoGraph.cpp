@@ -4,11 +4,10 @@
 #include "media/Overlay.h"
 #include "shell/Config.h"
 
-#include <QThread>
-
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/cpu.h>
 }
 
 namespace {
@@ -36,7 +35,7 @@ constexpr int MAX_CPU_THREADS = 4;
 
 int VideoGraph::CpuThreads()
 {
-    return qBound(1, QThread::idealThreadCount(), MAX_CPU_THREADS);
+    return qBound(1, av_cpu_count(), MAX_CPU_THREADS);
 }
 
 void VideoGraph::Build(const AVFrame *first, AVRational tb, const AVFrame *overlayImage, QSize target,

@@ -27,7 +27,8 @@ class VideoGraph : public FilterGraph
 {
 public:
     // Slice threads of the graph on the CPU path (scaling and conversion):
-    // one per core, at most four (more threads than cores only add switches).
+    // one per core the process may run on (its CPU affinity), at most four
+    // (more threads than cores only add switches).
     static int CpuThreads();
     // The overlay blends a small image: one thread is enough.
     static constexpr int OVERLAY_THREADS = 1;

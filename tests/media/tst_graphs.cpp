@@ -3,6 +3,7 @@
 
 #include "media/AudioChoice.h"
 #include "media/AudioGraph.h"
+#include "media/Decoder.h"
 #include "media/EX.h"
 #include "media/Overlay.h"
 #include "media/VideoGraph.h"
@@ -11,9 +12,11 @@
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <cmath>
+#include <sched.h>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -423,6 +426,26 @@ private slots:
         QVERIFY(qAbs(lumaAt(out, centre.x(), qMax(place.y() - 2, 0)) - LUMA_BLACK) <= 2
                 || place.y() < 2);
         av_frame_free(&out);
+    }
+
+    // The engine's threads follow the cores the process may run on (its CPU
+    // affinity, as a container or taskset sets it), not the machine's.
+    void threadsFollowTheAffinity()
+    {
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        }
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        const auto restore = qScopeGuard([&all] { sched_setaffinity(0, sizeof all, &all); });
+        QCOMPARE(VideoGraph::CpuThreads(), 1);
+        QCOMPARE(Decoder::VideoThreads(), 1);
     }
 
     // The decoder keeps the pictures others are predicted from: the overlay
