@@ -75,6 +75,27 @@ qint64 wholePeriods(qint64 n, int period)
     return n / period * period;
 }
 
+// The pictures a Player paints, in order, each with the bytes of sound
+// written by then.
+struct PaintLog {
+    QMutex lock;
+    QList<QPair<qint64, qint64>> painted;   // pts, bytes written; guarded by lock
+
+    void record(QObject *context, Player &player)
+    {
+        QObject::connect(&player, &Player::Paint, context, [this, &player](AVFrame *f) {
+            QMutexLocker locker(&lock);
+            painted << qMakePair(f->pts, player.Written());
+            av_frame_free(&f);
+        }, Qt::DirectConnection);
+    }
+    QList<QPair<qint64, qint64>> taken()
+    {
+        QMutexLocker locker(&lock);
+        return painted;
+    }
+};
+
 } // namespace
 
 class TestPlayer : public QObject
@@ -179,20 +200,13 @@ private slots:
             player.Push(picture, at, at + 40000);
         }
         QCOMPARE(player.VideoCount(), 2);
-        QMutex paintedLock;
-        QList<QPair<qint64, qint64>> painted;   // pts, bytes written by then
-        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
-            QMutexLocker locker(&paintedLock);
-            painted << qMakePair(f->pts, player.Written());
-            av_frame_free(&f);
-        }, Qt::DirectConnection);
+        PaintLog log;
+        log.record(this, player);
         player.SetPlaying(true);
         QTRY_COMPARE_WITH_TIMEOUT(player.Count(), 0, 10000);
         QTRY_VERIFY(player.AudioEnd() == 100000);
-        QMutexLocker locker(&paintedLock);
         const qint64 twoFrames = wholePeriods(2 * SAMPLES * 4, player.PeriodBytes());
-        QCOMPARE(painted, (QList<QPair<qint64, qint64>>{{30000, twoFrames}, {10000, twoFrames}}));
-        locker.unlock();
+        QCOMPARE(log.taken(), (QList<QPair<qint64, qint64>>{{30000, twoFrames}, {10000, twoFrames}}));
         player.Stop();
         player.wait();
     }
@@ -207,13 +221,8 @@ private slots:
         Player player;
         FrameCounts counts;
         player.SetCounts(&counts);
-        QMutex paintedLock;
-        QList<QPair<qint64, qint64>> painted;   // pts, bytes written by then
-        connect(&player, &Player::Paint, this, [&](AVFrame *f) {
-            QMutexLocker locker(&paintedLock);
-            painted << qMakePair(f->pts, player.Written());
-            av_frame_free(&f);
-        }, Qt::DirectConnection);
+        PaintLog log;
+        log.record(this, player);
         player.Start(device, stereo16(), true);
         for (qint64 start = 0; start < 200000; start += 20000)   // 10 frames of 20 ms
             player.Push(audio(), start, start + 20000);
@@ -227,13 +236,12 @@ private slots:
         }
         QVERIFY(!player.HoldsSound());
         QTRY_COMPARE_WITH_TIMEOUT(player.Count(), 0, 10000);
-        QMutexLocker locker(&paintedLock);
+        const auto painted = log.taken();
         QCOMPARE(painted.size(), Player::VIDEO_LIMIT);
         for (int i = 0; i < painted.size(); ++i) {
             QCOMPARE(painted[i].first, qint64(i) * 40000);
             QCOMPARE(painted[i].second, wholePeriods(qint64(2 * i) * SAMPLES * 4, player.PeriodBytes()));
         }
-        locker.unlock();
         QCOMPARE(counts.late.load(), 0);
         player.Stop();
         player.wait();
