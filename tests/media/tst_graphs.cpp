@@ -12,8 +12,8 @@
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
-#include <QScopeGuard>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cmath>
 #include <sched.h>
