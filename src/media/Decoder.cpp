@@ -11,6 +11,7 @@
 #include "media/ScalerKernels.h"
 #include "media/Silence.h"
 #include "media/VideoGraph.h"
+#include "platform/HeapMapping.h"
 #include "shell/Config.h"
 #include "shell/MetaRows.h"
 
@@ -20,6 +21,7 @@
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
 }
 
 namespace {
@@ -35,6 +37,10 @@ constexpr int CORES_PER_VIDEO_THREAD = 2;
 // would take hundreds of MiB a frame: a stream that states such a size is
 // refused, and one whose pictures grow beyond it later decodes none of them.
 constexpr int64_t MAX_VIDEO_PIXELS = int64_t(8192) * 4352;
+// Pictures at the start of an item whose blocks are mapped on their own
+// (Decoder::mapWhileStarting): about 3 s of a 30 fps video, long after the
+// pools have grown and the sound's read-ahead has filled.
+constexpr int START_MAPPED_PICTURES = 90;
 // The audio decoder is cheap: one thread.
 constexpr int AUDIO_THREADS = 1;
 // Video gives way when the output queue holds this many frames or fewer.
@@ -488,6 +494,35 @@ void Decoder::buildVideoGraph(const AVFrame *first)
     videoGraph->Build(first, videoStream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
                       settings.gpu, settings.quality);
     sizeChanged = false;
+    mapWhileStarting(first);
+}
+
+// The overlay draws on a copy of every picture (the decoder keeps its own as
+// a reference): a fresh block the size of a picture, taken in this thread's
+// arena and freed after the scaler. While an item starts, the decoder's and
+// the graph's pools grow and the sound is read ahead in the same arena, with
+// a copy out: a pool block taken then lands above the copy, the next copy no
+// longer fits the place the last one left (3 MiB at 1080p) and is taken above
+// everything, the old place staying resident. So for the first pictures every
+// block from 128 KiB on is mapped on its own, the pools' among them; then the
+// copies come from the arena again, where nothing that lasts comes between
+// them any more.
+void Decoder::mapWhileStarting(const AVFrame *first)
+{
+    const int bytes = av_image_get_buffer_size(AVPixelFormat(first->format), first->width, first->height, 1);
+    pictureBytes = size_t(qMax(0, bytes));
+    mappedPictures = START_MAPPED_PICTURES;
+    HeapMapping::mapFrom(HeapMapping::LEAST);
+}
+
+// Blocks up to twice a picture come from the arena again: the copies, as
+// glibc's own sliding threshold has them once the first copy is freed.
+void Decoder::endStartMapping()
+{
+    if (mappedPictures == 0)
+        return;
+    mappedPictures = 0;
+    HeapMapping::mapFrom(2 * pictureBytes);
 }
 
 // A later audio stream replaces an earlier one (the Player restarts with it).
@@ -538,6 +573,7 @@ void Decoder::closeMedia()
     audioGraph->Free();
     avcodec_free_context(&videoCodec);
     videoGraph->Free();
+    endStartMapping();
     silence->Clear();
     closeDemuxer();
 }
@@ -959,4 +995,8 @@ void Decoder::queuePicture(AVFrame *frame)
         firstQueued = true;
         lastQueued = at;
     }
+    if (mappedPictures == 1)
+        endStartMapping();
+    else if (mappedPictures > 1)
+        mappedPictures -= 1;
 }

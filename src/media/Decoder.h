@@ -136,6 +136,8 @@ private:
     int seekStream(AVStream *stream, int64_t ts, int flags);
     void applyChanges();
     void buildVideoGraph(const AVFrame *first);
+    void mapWhileStarting(const AVFrame *first);
+    void endStartMapping();
     bool deviceFed() const;
     void rebuildVideoGraph();
     void atEnd();
@@ -212,6 +214,8 @@ private:
     qint64 primingMark = 0;            // the Player's Written() when priming began
     double primingStart = 0;           // videoFrames when priming began (after an open or seek: 0)
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
+    int mappedPictures = 0;            // pictures left whose blocks are mapped on their own (mapWhileStarting)
+    size_t pictureBytes = 0;           // bytes of one picture of the open video (its first)
     qint64 lastQueued = INT64_MIN;     // media time (us) of the picture queued last; Player::NO_TIME after an open or seek
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
