@@ -531,6 +531,9 @@ private slots:
     // (pointing anywhere) is refused with the file error, and never opened.
     void linkedMediaFileIsNotOpened()
     {
+        // An earlier test's reopen may still be queued in the engine: a click
+        // while more than one open waits is not taken.
+        QTRY_COMPARE(engine()->PendingOpens(), 0);
         const QString target = TestEnv::root() + "/precious.txt";
         QFile precious(target);
         QVERIFY(precious.open(QIODevice::WriteOnly));
