@@ -28,10 +28,11 @@ void ReplyCap::limit(QNetworkReply *reply, qint64 maxBytes)
     // the request, as it does for a request with a body whose sending is
     // still being set up: the size is given again once the body has gone and
     // once the head of the reply is in, so that the body is read within it.
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply, maxBytes](qint64 sent, qint64 total) {
-        if (sent == total)
-            reply->setReadBufferSize(maxBytes + 1);
-    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [reply, maxBytes](qint64 sent, qint64 total) {
+                         if (sent == total)
+                             reply->setReadBufferSize(maxBytes + 1);
+                     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
         reply->setReadBufferSize(maxBytes + 1);
         check(reply, maxBytes, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());

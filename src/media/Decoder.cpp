@@ -995,8 +995,8 @@ void Decoder::queuePicture(AVFrame *frame)
         firstQueued = true;
         lastQueued = at;
     }
-    if (mappedPictures == 1)
-        endStartMapping();
-    else if (mappedPictures > 1)
+    if (mappedPictures > 1)
         mappedPictures -= 1;
+    else
+        endStartMapping();   // the start's last mapped picture, or none left
 }
