@@ -494,6 +494,7 @@ void Decoder::buildVideoGraph(const AVFrame *first)
     videoGraph->Build(first, videoStream->time_base, overlay->First(), QSize(videoWidth, videoHeight),
                       settings.gpu, settings.quality);
     sizeChanged = false;
+    mostPicturesHeld = 0;
     mapWhileStarting(first);
 }
 
@@ -523,6 +524,20 @@ void Decoder::endStartMapping()
         return;
     mappedPictures = 0;
     HeapMapping::mapFrom(2 * pictureBytes);
+}
+
+// Later, the graph's pool takes a new picture only when more of its pictures
+// are out (queued, or with the window) than ever before: that picture, taken
+// beside the copy, would move the next copy above it as at the start, so it is
+// mapped on its own too (with the copy made meanwhile). Returns whether the
+// blocks are mapped for this picture.
+bool Decoder::mapIfPoolGrows()
+{
+    const int held = player->VideoCount() + player->PicturesOut();
+    if (mappedPictures > 0 || held < mostPicturesHeld)
+        return false;
+    mostPicturesHeld = held + 1;
+    return HeapMapping::mapFrom(HeapMapping::LEAST);
 }
 
 // A later audio stream replaces an earlier one (the Player restarts with it).
@@ -731,6 +746,7 @@ void Decoder::rebuildVideoGraph()
                       gpu, quality);
     videoGraph->Place(place.x(), place.y());
     sizeChanged = false;
+    mostPicturesHeld = 0;   // a new graph, a new pool
 }
 
 // End of file: the frames still inside the decoders are played, then the
@@ -985,6 +1001,7 @@ void Decoder::queuePicture(AVFrame *frame)
     if (!videoGraph->Built())
         buildVideoGraph(frame);
     player->AwaitVideoRoom();
+    const bool mapped = mapIfPoolGrows();
     videoGraph->Feed(frame, *overlay);
     const qint64 margin = lateMargin();
     while (AVFrame *out = videoGraph->Pull()) {
@@ -995,6 +1012,8 @@ void Decoder::queuePicture(AVFrame *frame)
         firstQueued = true;
         lastQueued = at;
     }
+    if (mapped)
+        HeapMapping::mapFrom(2 * pictureBytes);
     if (mappedPictures > 1)
         mappedPictures -= 1;
     else

@@ -138,6 +138,7 @@ private:
     void buildVideoGraph(const AVFrame *first);
     void mapWhileStarting(const AVFrame *first);
     void endStartMapping();
+    bool mapIfPoolGrows();
     bool deviceFed() const;
     void rebuildVideoGraph();
     void atEnd();
@@ -216,6 +217,7 @@ private:
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
     int mappedPictures = 0;            // pictures left whose blocks are mapped on their own (mapWhileStarting)
     size_t pictureBytes = 0;           // bytes of one picture of the open video (its first)
+    int mostPicturesHeld = 0;          // most graph pictures out at once since the graph was built, plus one
     qint64 lastQueued = INT64_MIN;     // media time (us) of the picture queued last; Player::NO_TIME after an open or seek
     double frameInterval = 0;          // microseconds between two frames of the video stream
     qint64 audioClock = INT64_MIN;     // media time (us) at the end of the audio queued last; Player::NO_TIME after an open or seek
