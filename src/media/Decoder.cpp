@@ -512,13 +512,20 @@ void Decoder::mapWhileStarting(const AVFrame *first)
 {
     const int bytes = av_image_get_buffer_size(AVPixelFormat(first->format), first->width, first->height, 1);
     pictureBytes = size_t(qMax(0, bytes));
-    mappedPictures = START_MAPPED_PICTURES;
+    mapPictures(START_MAPPED_PICTURES);
+}
+
+// The next count pictures are made with every block from 128 KiB on mapped on
+// its own; queuePicture counts them down.
+void Decoder::mapPictures(int count)
+{
+    mappedPictures = count;
     HeapMapping::mapFrom(HeapMapping::LEAST);
 }
 
 // Blocks up to twice a picture come from the arena again: the copies, as
 // glibc's own sliding threshold has them once the first copy is freed.
-void Decoder::endStartMapping()
+void Decoder::endMapping()
 {
     if (mappedPictures == 0)
         return;
@@ -529,15 +536,14 @@ void Decoder::endStartMapping()
 // Later, the graph's pool takes a new picture only when more of its pictures
 // are out (queued, or with the window) than ever before: that picture, taken
 // beside the copy, would move the next copy above it as at the start, so it is
-// mapped on its own too (with the copy made meanwhile). Returns whether the
-// blocks are mapped for this picture.
-bool Decoder::mapIfPoolGrows()
+// mapped on its own too (with the copy made meanwhile).
+void Decoder::mapIfPoolGrows()
 {
     const int held = player->VideoCount() + player->PicturesOut();
     if (mappedPictures > 0 || held < mostPicturesHeld)
-        return false;
+        return;
     mostPicturesHeld = held + 1;
-    return HeapMapping::mapFrom(HeapMapping::LEAST);
+    mapPictures(1);
 }
 
 // A later audio stream replaces an earlier one (the Player restarts with it).
@@ -588,7 +594,7 @@ void Decoder::closeMedia()
     audioGraph->Free();
     avcodec_free_context(&videoCodec);
     videoGraph->Free();
-    endStartMapping();
+    endMapping();
     silence->Clear();
     closeDemuxer();
 }
@@ -1001,7 +1007,7 @@ void Decoder::queuePicture(AVFrame *frame)
     if (!videoGraph->Built())
         buildVideoGraph(frame);
     player->AwaitVideoRoom();
-    const bool mapped = mapIfPoolGrows();
+    mapIfPoolGrows();
     videoGraph->Feed(frame, *overlay);
     const qint64 margin = lateMargin();
     while (AVFrame *out = videoGraph->Pull()) {
@@ -1012,10 +1018,8 @@ void Decoder::queuePicture(AVFrame *frame)
         firstQueued = true;
         lastQueued = at;
     }
-    if (mapped)
-        HeapMapping::mapFrom(2 * pictureBytes);
     if (mappedPictures > 1)
         mappedPictures -= 1;
     else
-        endStartMapping();   // the start's last mapped picture, or none left
+        endMapping();   // the last mapped picture, or none left
 }

@@ -137,8 +137,9 @@ private:
     void applyChanges();
     void buildVideoGraph(const AVFrame *first);
     void mapWhileStarting(const AVFrame *first);
-    void endStartMapping();
-    bool mapIfPoolGrows();
+    void mapPictures(int count);
+    void endMapping();
+    void mapIfPoolGrows();
     bool deviceFed() const;
     void rebuildVideoGraph();
     void atEnd();
@@ -215,7 +216,7 @@ private:
     qint64 primingMark = 0;            // the Player's Written() when priming began
     double primingStart = 0;           // videoFrames when priming began (after an open or seek: 0)
     bool firstQueued = false;          // a picture has been queued since the open (the reader buffers from then on)
-    int mappedPictures = 0;            // pictures left whose blocks are mapped on their own (mapWhileStarting)
+    int mappedPictures = 0;            // pictures left whose blocks are mapped on their own (mapPictures)
     size_t pictureBytes = 0;           // bytes of one picture of the open video (its first)
     int mostPicturesHeld = 0;          // most graph pictures out at once since the graph was built, plus one
     qint64 lastQueued = INT64_MIN;     // media time (us) of the picture queued last; Player::NO_TIME after an open or seek
